@@ -1,0 +1,66 @@
+#include "app/GameWindow.h"
+
+#include "app/SharedObjects.h"
+
+#include <SFML/Window/Mouse.hpp>
+#include <X11/Xlib.h>
+
+bool DisplayAvailable()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+void CreateMainWindow(const std::string& title, bool fullscreen)
+{
+    const sf::VideoMode mode(800, 600, 32);
+    const sf::Uint32 style = fullscreen ? sf::Style::Fullscreen : (sf::Style::Resize | sf::Style::Close);
+    const sf::ContextSettings settings(24, 8, 0);
+    if (!MainWindow)
+        MainWindow = new sf::RenderWindow(mode, title, style, settings);
+    else
+        MainWindow->create(mode, title, style, settings);
+    GameInput->ReleaseAll();
+}
+
+void DestroyMainWindow()
+{
+    delete MainWindow;
+    MainWindow = nullptr;
+}
+
+bool MainWindowOpen() { return MainWindow && MainWindow->isOpen(); }
+
+sf::Vector2u WindowSize()
+{
+    if (!MainWindowOpen())
+        return {800u, 600u};
+    return MainWindow->getSize();
+}
+
+bool PollWindowEvent(sf::Event& event)
+{
+    if (!MainWindow || !MainWindow->pollEvent(event))
+        return false;
+    GameInput->HandleEvent(event);
+    return true;
+}
+
+void SetCursorPosition(int x, int y)
+{
+    if (MainWindowOpen())
+        sf::Mouse::setPosition({x, y}, *MainWindow);
+    GameInput->SetMousePosition(x, y);
+}
+
+void DrawOverlay(const sf::Drawable& drawable)
+{
+    if (!MainWindowOpen())
+        return;
+    MainWindow->pushGLStates();
+    MainWindow->draw(drawable);
+    MainWindow->popGLStates();
+}

@@ -1,0 +1,70 @@
+#include "app/SharedObjects.h"
+
+#include "app/GameWindow.h"
+#include "combat/Bullet.h"
+
+namespace {
+InputState WindowInput;
+}
+
+sf::RenderWindow* MainWindow = nullptr;
+InputState* const GameInput = &WindowInput;
+sf::Font GameFont;
+AudioDevice SoundDevice;
+Sound Explosion1Sound;
+Sound Explosion2Sound;
+Sound ShootSound;
+Sound SelectSound;
+sf::Texture* ButtonHoverImage = nullptr;
+sf::Texture* ButtonIdleImage = nullptr;
+
+void OpenSounds()
+{
+    SoundDevice.Open();
+    Explosion1Sound.Open(SoundDevice, "sounds//explosion1.wav");
+    Explosion2Sound.Open(SoundDevice, "sounds//explosion2.wav");
+    ShootSound.Open(SoundDevice, "sounds//shoot.wav");
+    SelectSound.Open(SoundDevice, "sounds//select.wav");
+}
+
+void CloseSounds()
+{
+    SelectSound.Close();
+    ShootSound.Close();
+    Explosion2Sound.Close();
+    Explosion1Sound.Close();
+    SoundDevice.Close();
+}
+
+void CreateButtonImages()
+{
+    if (!ButtonHoverImage)
+        ButtonHoverImage = new sf::Texture;
+    if (!ButtonIdleImage)
+        ButtonIdleImage = new sf::Texture;
+}
+
+void DestroyButtonImages()
+{
+    delete ButtonIdleImage;
+    ButtonIdleImage = nullptr;
+    delete ButtonHoverImage;
+    ButtonHoverImage = nullptr;
+}
+
+void OpenSharedObjects()
+{
+    CreateMainWindow(StartTitle, false);  // 1; GameInput (2), GameFont (3), the camera (4) are static
+    OpenSounds();                         // 5 to 9
+    // 10: BulletList is static and starts empty.
+    CreateButtonImages();                 // 11, 12
+}
+
+void CloseSharedObjects()
+{
+    DestroyButtonImages();
+    ClearBullets();
+    CloseSounds();
+    GameFont = sf::Font();  // drops the font's glyph textures while the context exists
+    DestroyMainWindow();
+}

@@ -1,0 +1,80 @@
+#include "match/Camera.h"
+
+#include "app/GameWindow.h"
+#include "app/SharedObjects.h"
+
+#include <SFML/OpenGL.hpp>
+#include <GL/glu.h>
+
+Camera SceneCamera;
+
+namespace {
+
+constexpr GLfloat LightAmbient[] = {0.5f, 0.5f, 0.5f, 1.0f};
+constexpr GLfloat LightDiffuse[] = {1.0f, 1.0f, 1.0f, 1.0f};
+// Given while the model-view matrix is the identity: a head-light at the eye.
+constexpr GLfloat LightPosition[] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+constexpr float EyeOffset = 10.0f;  // eye sits +10 x, +10 z from the focus
+constexpr float EyeHeight = 30.0f;
+constexpr float ScrollSpeed = 10.0f;  // units per second
+constexpr double ScrollHigh = 0.6;
+constexpr double ScrollLow = 0.4;
+
+}  // namespace
+
+void SetupScene()
+{
+    glEnable(GL_CULL_FACE);
+    glClearDepth(1.0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, LightAmbient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, LightDiffuse);
+    glLightfv(GL_LIGHT1, GL_POSITION, LightPosition);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_LIGHTING);
+
+    const sf::Vector2u size = WindowSize();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, static_cast<double>(size.x) / static_cast<double>(size.y), 1.0, 1000.0);
+
+    // 2-D drawing is wrapped in pushGLStates/popGLStates by its callers
+    // (DrawOverlay), which keeps this 3-D state intact.
+    SetCursorPosition(static_cast<int>(size.x / 2), static_cast<int>(size.y / 2));
+}
+
+void ApplyCamera()
+{
+    const Camera& c = SceneCamera;
+    gluLookAt(c.Eye.x, c.Eye.y, c.Eye.z, c.Centre.x, c.Centre.y, c.Centre.z, c.Up.x, c.Up.y, c.Up.z);
+}
+
+void UpdateCamera(Camera& camera, float frameSeconds)
+{
+    camera.Centre = Vec3{camera.FocusX, 0.0f, camera.FocusZ};
+    camera.Eye = Vec3{camera.FocusX + EyeOffset, EyeHeight, camera.FocusZ + EyeOffset};
+    const float step = ScrollSpeed * frameSeconds;
+
+    // Each test reads the mouse and the window size afresh; strict, in double.
+    if (static_cast<double>(GameInput->GetMouseX()) > ScrollHigh * WindowSize().x) {
+        camera.FocusX += step;
+        camera.FocusZ -= step;
+    }
+    if (static_cast<double>(GameInput->GetMouseX()) < ScrollLow * WindowSize().x) {
+        camera.FocusX -= step;
+        camera.FocusZ += step;
+    }
+    if (static_cast<double>(GameInput->GetMouseY()) > ScrollHigh * WindowSize().y) {
+        camera.FocusX += step;
+        camera.FocusZ += step;
+    }
+    if (static_cast<double>(GameInput->GetMouseY()) < ScrollLow * WindowSize().y) {
+        camera.FocusX -= step;
+        camera.FocusZ -= step;
+    }
+}

@@ -1,0 +1,33 @@
+// The one camera of the 3-D scene and the fixed OpenGL state it is seen with.
+// SceneCamera is written by the match start, UpdateCamera and the living
+// player's update (its focus); every 3-D drawing operation reads it through
+// ApplyCamera.
+#pragma once
+
+struct Vec3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+struct Camera {
+    Vec3 Eye{10.0f, 0.0f, 0.0f};
+    Vec3 Centre{0.0f, 0.0f, 0.0f};
+    Vec3 Up{0.0f, 1.0f, 0.0f};
+    float FocusX = 0.0f;  // ground point the camera follows
+    float FocusZ = 0.0f;
+};
+
+extern Camera SceneCamera;
+
+// Puts OpenGL into the 3-D state every drawing operation relies on (culling,
+// depth, one head-light, 60-degree perspective for the window's aspect) and
+// moves the cursor to the window centre. Needs MainWindow's context active.
+void SetupScene();
+
+// Multiplies the current matrix by SceneCamera's look-at.
+void ApplyCamera();
+
+// Places the eye above and beside the focus, then scrolls the focus while the
+// mouse is outside the middle band (0.4..0.6) of the window on either axis.
+void UpdateCamera(Camera& camera, float frameSeconds);

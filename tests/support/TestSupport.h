@@ -1,0 +1,31 @@
+// Helpers shared by the test programs: a real window under the test display,
+// pixels read back from it, and temporary directories.
+#pragma once
+
+#include <SFML/Graphics/Color.hpp>
+
+#include <filesystem>
+#include <string>
+
+// Opens MainWindow (800 x 600, titled "Brimolund") with the 3-D scene state,
+// once per test program; later calls only make its context current.
+void OpenTestWindow();
+
+// The colour of window pixel (x, y), y counted from the top, from the back
+// buffer as drawn so far (call before display()).
+sf::Color ReadPixel(int x, int y);
+
+// A fresh empty directory under the system's temporary directory.
+std::filesystem::path MakeTempDir(const std::string& name);
+
+// Runs a function with the working directory set to dir, then restores it.
+class ScopedWorkingDir {
+public:
+    explicit ScopedWorkingDir(const std::filesystem::path& dir);
+    ~ScopedWorkingDir();
+    ScopedWorkingDir(const ScopedWorkingDir&) = delete;
+    ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
+
+private:
+    std::filesystem::path Previous;
+};
