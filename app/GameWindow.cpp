@@ -7,11 +7,11 @@
 
 bool DisplayAvailable()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XCloseDisplay(display);
-    return true;
+    // The probe's connection stays open for the whole run: an X server under
+    // load now and then resets a connection opened right after another one
+    // was closed, and SFML aborts the process when its own connection fails.
+    static Display* const probe = XOpenDisplay(nullptr);
+    return probe != nullptr;
 }
 
 void CreateMainWindow(const std::string& title, bool fullscreen)

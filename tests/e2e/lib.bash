@@ -12,7 +12,10 @@ e2e_workdir() {
   echo "$dir"
 }
 
+# Starts the game in the working directory, with the desktop's opener stubbed
+# (stub_opener) so that "About" never opens a browser.
 start_game() {
+  stub_opener
   ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$1" >game.out 2>game.err &
   GAME_PID=$!
 }
@@ -30,7 +33,7 @@ wait_window() {
 }
 
 focus_window() {
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdo windowfocus --sync "$1" || true
   sleep 0.3
 }
 
@@ -45,4 +48,198 @@ expect_exit() {
   set +e; wait "$GAME_PID"; status=$?; set -e
   GAME_PID=""
   [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(cat game.err))"
+}
+
+# ---------------------------------------------------------------------------
+# Driving the game as a player: its window, the pointer, screenshots, sound.
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+WID=""; WIN_X=0; WIN_Y=0; WIN_W=800; WIN_H=600
+
+# Scripts that need a whole match (the match loop, the combatants and the
+# game's data) end with this status when the build or the data lack them;
+# CTest reports them as skipped.
+SKIP_STATUS=77
+
+# The helper for what xdotool and ImageMagick cannot do (e2e-helper.c), built
+# once per source version.
+helper() {
+  local source=$E2E_DIR/e2e-helper.c
+  local bin=/tmp/brimolund-e2e-helper-$(cksum <"$source" | cut -d' ' -f1)
+  if [ ! -x "$bin" ]; then
+    cc -O2 -o "$bin.$$" "$source" -lX11 || fail "cannot build the e2e helper"
+    mv -f "$bin.$$" "$bin"
+  fi
+  "$bin" "$@"
+}
+
+# Puts a stand-in for the desktop's opener first in PATH: it records its
+# arguments in opened.txt of the working directory instead of opening a
+# browser. Called by start_game.
+stub_opener() {
+  mkdir -p "$PWD/e2e-bin"
+  printf '#!/bin/sh\necho "$@" >> "%s/opened.txt"\n' "$PWD" >"$PWD/e2e-bin/xdg-open"
+  chmod +x "$PWD/e2e-bin/xdg-open"
+  case ":$PATH:" in *":$PWD/e2e-bin:"*) ;; *) export PATH="$PWD/e2e-bin:$PATH" ;; esac
+}
+
+# Sends the game's sound to out.wav in the working directory (OpenAL Soft's
+# wave writer, 16-bit stereo at 44.1 kHz, written as it is mixed, in real time).
+capture_audio() {
+  cat >"$PWD/alsoft.conf" <<CONF
+[general]
+drivers = wave
+sample-type = int16
+channels = stereo
+frequency = 44100
+[wave]
+file = $PWD/out.wav
+CONF
+  export ALSOFT_CONF=$PWD/alsoft.conf ALSOFT_DRIVERS=wave
+}
+
+# xdotool, tried again when the X server refuses the connection, as a busy
+# one now and then does.
+xdo() {
+  local attempt
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool "$@" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  xdotool "$@"
+}
+
+# Reads the window's place and size into WIN_X, WIN_Y, WIN_W, WIN_H.
+read_geometry() {
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdo getwindowgeometry --shell "$WID")"
+  WIN_X=$X; WIN_Y=$Y; WIN_W=$WIDTH; WIN_H=$HEIGHT
+}
+
+# Waits for the window with this title, moves a window (not a full-screen
+# one) to the top-left corner of the screen, where all of it is visible (the
+# test screen is 1024 x 768), and gives it the keyboard focus.
+take_window() {
+  WID=$(wait_window "$1")
+  read_geometry
+  if [ "$WIN_W" -eq 800 ] && [ "$WIN_H" -eq 600 ]; then
+    xdo windowmove "$WID" 0 0
+    for _ in $(seq 1 50); do read_geometry; [ "$WIN_X" -eq 0 ] && [ "$WIN_Y" -eq 0 ] && break; sleep 0.1; done
+  fi
+  focus_window "$WID"
+}
+
+# The pointer to window pixel (x, y): an absolute move, since the game reads
+# the pointer through its own window's events.
+move_to() { xdo mousemove $((WIN_X + $1)) $((WIN_Y + $2)); sleep 0.1; }
+
+# A press of the left button at window pixel (x, y), held long enough for a
+# menu's pass to see it (a button is pressed while the button is held).
+press_at() {
+  move_to "$1" "$2"
+  xdo mousedown 1; sleep "${3:-0.15}"; xdo mouseup 1
+}
+
+# The window's picture as NAME.ppm in the working directory.
+shot() {
+  helper grab "$WIN_X" "$WIN_Y" "$WIN_W" "$WIN_H" "$1.ppm" || fail "no screenshot"
+}
+
+# Counts of a rectangle of NAME.ppm by colour class, as shell variables
+# total, white, black, red, green, blue, brown, grey.
+colours() {
+  local counts
+  counts=$(helper colours "$1.ppm" "$2" "$3" "$4" "$5") || fail "cannot read $1.ppm"
+  eval "$counts"
+}
+
+# Near-white pixels in a rectangle of NAME.ppm.
+white_in() { colours "$@"; echo "$white"; }
+
+# Pixels that differ visibly between A.ppm and B.ppm in a rectangle (the
+# whole window without one).
+differ() { helper diff "$1.ppm" "$2.ppm" "${3:-0}" "${4:-0}" "${5:-$WIN_W}" "${6:-$WIN_H}"; }
+
+# Runs a check until it holds, for at most SECONDS seconds; fails with the
+# description when it never does.
+wait_for() {
+  local seconds=$1 what=$2; shift 2
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $what (stderr: $(tail -n 5 game.err))"
+    [ "$SECONDS" -ge "$end" ] && fail "$what: not within $seconds s"
+    sleep 0.2
+  done
+}
+
+# Keeps a screenshot for the documentation when E2E_SHOTS names a directory.
+keep_shot() {
+  if [ -n "${E2E_SHOTS:-}" ]; then
+    mkdir -p "$E2E_SHOTS" && convert "$1.ppm" "$E2E_SHOTS/$2.png"
+  fi
+}
+
+# True when the game binary holds this text: how the scripts tell whether a
+# part of the game they exercise has been built in yet.
+game_has() { grep -aqF -- "$2" "$1"; }
+
+# Ends the script as skipped unless the game can play a whole match: the
+# match loop, the combatants and the level files.
+require_match() {
+  local game=$1 missing=""
+  game_has "$game" "Game Paused" || missing="$missing the match loop;"
+  game_has "$game" "Player: " || missing="$missing the combatants;"
+  for f in levels/canyon.txt levels/ice.txt levels/island.txt; do
+    [ -f "$SOURCE_DIR/data/$f" ] || missing="$missing data/$f;"
+  done
+  if [ -n "$missing" ]; then
+    echo "skipped: not built in yet:$missing"
+    exit "$SKIP_STATUS"
+  fi
+}
+
+# Window rectangles (x y w h) of the buttons of the menus, and of the text of
+# the instructions.
+INSTRUCTIONS="251 300 299 47"; PLAY="251 400 299 47"; ABOUT="501 553 299 47"
+BACK="0 553 299 47"; CANYON="251 100 299 47"; ICE="251 200 299 47"; ISLAND="251 300 299 47"
+TEXT="10 10 700 280"  # above the main menu's buttons
+
+# True when each rectangle (four numbers each) of NAME.ppm holds a caption's
+# white strokes.
+captions_at() {
+  local name=$1; shift
+  while [ $# -ge 4 ]; do
+    [ "$(white_in "$name" "$1" "$2" "$3" "$4")" -ge 150 ] || return 1
+    shift 4
+  done
+}
+main_menu_shown() { shot now && captions_at now $INSTRUCTIONS $PLAY $ABOUT; }
+map_select_shown() { shot now && captions_at now $BACK $CANYON $ICE $ISLAND; }
+
+# The four status lines of a match at the top left: "Player: 40" at y 0,
+# "Bot1: 40" at 50, "Bot2: 40" at 100, "Bot3: 40" at 150.
+status_lines_shown() {
+  shot now
+  local y
+  for y in 0 50 100 150; do
+    [ "$(white_in now 0 "$y" 240 45)" -ge 100 ] || return 1
+  done
+  colours now 0 200 "$WIN_W" $((WIN_H - 200))
+  [ $((black * 2)) -lt "$total" ]  # the world covers most of the window
+}
+
+# From a freshly started game: "Play Game", then the map's button, then the
+# first frames of its match. MAP is canyon, ice or island.
+start_match() {
+  local y
+  case $1 in canyon) y=123 ;; ice) y=223 ;; island) y=323 ;; *) fail "no map $1" ;; esac
+  move_to 20 20
+  wait_for 60 "the main menu" main_menu_shown
+  press_at 400 425
+  wait_for 30 "the map selection" map_select_shown
+  # A short press: the match must not see the button still held, or the
+  # player would fire.
+  press_at 400 "$y" 0.1
+  move_to 400 300  # the middle of the window: the view does not scroll
+  wait_for 60 "the $1 match with its status lines" status_lines_shown
 }

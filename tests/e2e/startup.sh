@@ -21,9 +21,10 @@ grep -qi display err.txt || fail "the line does not mention the display: $(cat e
 
 start_game "$game"
 wid=$(wait_window "Brimolund")
-geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+geometry=$(xdo getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "800x600" ] || fail "window geometry $geometry"
 focus_window "$wid"
-xdotool key Escape
+xdo key Escape
 expect_exit 0
+cd / && rm -rf "$work"
 echo "startup: ok"

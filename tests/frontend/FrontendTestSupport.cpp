@@ -1,8 +1,11 @@
 #include "FrontendTestSupport.h"
 
+#include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 
 #include <SFML/Graphics/Image.hpp>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -46,3 +49,22 @@ bool Near(sf::Color a, sf::Color b)
 {
     return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
 }
+
+namespace {
+
+// Releases the pictures, the font and the window before the program exits,
+// in the game's own shutdown order, rather than leaving the font's textures
+// and the window's context to the end of the process.
+class ReleaseSharedObjects : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        DestroyButtonImages();
+        GameFont = sf::Font();
+        DestroyMainWindow();
+    }
+};
+
+const auto* const Registered = ::testing::AddGlobalTestEnvironment(new ReleaseSharedObjects);
+
+}  // namespace

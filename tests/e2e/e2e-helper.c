@@ -1,0 +1,283 @@
+/* What the end-to-end scripts cannot do with xdotool and ImageMagick alone,
+ * built by lib.bash on first use:
+ *   close WINDOW                  ask a window to close, as its close box does
+ *   grab X Y W H FILE.ppm         save a rectangle of the screen
+ *   colours FILE.ppm X Y W H      count pixels of a rectangle by colour class
+ *   figures FILE.ppm X Y W H MIN  count red blobs of at least MIN pixels
+ *   diff A.ppm B.ppm X Y W H      count pixels that differ visibly
+ *   peak FILE.wav FROM TO         loudest 16-bit sample between two byte offsets
+ */
+#define _POSIX_C_SOURCE 200809L
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+typedef struct {
+    int Width;
+    int Height;
+    unsigned char* Rgb;
+} Picture;
+
+static void Die(const char* message, const char* detail)
+{
+    fprintf(stderr, "e2e-helper: %s %s\n", message, detail ? detail : "");
+    exit(2);
+}
+
+/* Reads a binary PPM (P6, maxval 255) as ImageMagick writes it. */
+static Picture ReadPpm(const char* path)
+{
+    Picture p = {0, 0, NULL};
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        Die("cannot open", path);
+    int maxval = 0;
+    char magic[3] = {0};
+    if (fscanf(f, "%2s %d %d %d", magic, &p.Width, &p.Height, &maxval) != 4 || strcmp(magic, "P6") != 0 ||
+        maxval != 255)
+        Die("not a P6 picture with maxval 255:", path);
+    fgetc(f);
+    size_t size = (size_t)p.Width * (size_t)p.Height * 3u;
+    p.Rgb = malloc(size);
+    if (!p.Rgb || fread(p.Rgb, 1, size, f) != size)
+        Die("short picture", path);
+    fclose(f);
+    return p;
+}
+
+/* Clips the rectangle to the picture. */
+static void Clip(const Picture* p, int* x, int* y, int* w, int* h)
+{
+    if (*x < 0) { *w += *x; *x = 0; }
+    if (*y < 0) { *h += *y; *y = 0; }
+    if (*x + *w > p->Width) *w = p->Width - *x;
+    if (*y + *h > p->Height) *h = p->Height - *y;
+    if (*w < 0) *w = 0;
+    if (*h < 0) *h = 0;
+}
+
+static const unsigned char* At(const Picture* p, int x, int y)
+{
+    return p->Rgb + ((size_t)y * (size_t)p->Width + (size_t)x) * 3u;
+}
+
+/* An X server under load now and then refuses or resets a new connection;
+ * a few tries a tenth of a second apart get through. */
+static Display* OpenDisplay(void)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        Display* display = XOpenDisplay(NULL);
+        if (display)
+            return display;
+        struct timespec pause = {0, 100000000L};
+        nanosleep(&pause, NULL);
+    }
+    Die("cannot open the display", NULL);
+    return NULL;
+}
+
+static int Max3(int a, int b, int c) { return a > b ? (a > c ? a : c) : (b > c ? b : c); }
+static int Min3(int a, int b, int c) { return a < b ? (a < c ? a : c) : (b < c ? b : c); }
+
+/* The colour classes the scripts look for. A pixel may be in no class. */
+static int IsWhite(const unsigned char* c) { return c[0] >= 235 && c[1] >= 235 && c[2] >= 235; }
+static int IsBlack(const unsigned char* c) { return Max3(c[0], c[1], c[2]) < 16; }
+static int IsRed(const unsigned char* c) { return c[0] >= 90 && c[0] > 2 * c[1] + 20 && c[0] > 2 * c[2] + 20; }
+static int IsGreen(const unsigned char* c) { return c[1] >= 50 && c[1] > c[0] + 25 && c[1] > c[2] + 25; }
+static int IsBlue(const unsigned char* c) { return c[2] >= 50 && c[2] > c[0] + 25 && c[2] > c[1] + 25; }
+/* Brown and sand: red over green over blue, not a pure red. */
+static int IsBrown(const unsigned char* c)
+{
+    return c[0] >= 50 && c[0] > c[1] + 12 && c[1] > c[2] + 6 && !IsRed(c);
+}
+static int IsGrey(const unsigned char* c)
+{
+    int hi = Max3(c[0], c[1], c[2]);
+    return hi >= 40 && hi - Min3(c[0], c[1], c[2]) <= 20 && !IsWhite(c);
+}
+
+static int Colours(int argc, char** argv)
+{
+    if (argc != 7)
+        Die("usage: colours FILE.ppm X Y W H", NULL);
+    Picture p = ReadPpm(argv[2]);
+    int x0 = atoi(argv[3]), y0 = atoi(argv[4]), w = atoi(argv[5]), h = atoi(argv[6]);
+    Clip(&p, &x0, &y0, &w, &h);
+    long total = 0, white = 0, black = 0, red = 0, green = 0, blue = 0, brown = 0, grey = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const unsigned char* c = At(&p, x, y);
+            ++total;
+            white += IsWhite(c);
+            black += IsBlack(c);
+            red += IsRed(c);
+            green += IsGreen(c);
+            blue += IsBlue(c);
+            brown += IsBrown(c);
+            grey += IsGrey(c);
+        }
+    printf("total=%ld white=%ld black=%ld red=%ld green=%ld blue=%ld brown=%ld grey=%ld\n", total, white, black,
+           red, green, blue, brown, grey);
+    return 0;
+}
+
+/* Four-connected red regions, filled with an explicit stack. */
+static int Figures(int argc, char** argv)
+{
+    if (argc != 8)
+        Die("usage: figures FILE.ppm X Y W H MIN", NULL);
+    Picture p = ReadPpm(argv[2]);
+    int x0 = atoi(argv[3]), y0 = atoi(argv[4]), w = atoi(argv[5]), h = atoi(argv[6]);
+    long minimum = atol(argv[7]);
+    Clip(&p, &x0, &y0, &w, &h);
+    unsigned char* seen = calloc((size_t)w * (size_t)h + 1u, 1);
+    int* stack = malloc(sizeof(int) * ((size_t)w * (size_t)h + 1u));
+    if (!seen || !stack)
+        Die("out of memory", NULL);
+    int count = 0;
+    for (int start = 0; start < w * h; ++start) {
+        if (seen[start] || !IsRed(At(&p, x0 + start % w, y0 + start / w)))
+            continue;
+        long area = 0;
+        int top = 0;
+        stack[top++] = start;
+        seen[start] = 1;
+        while (top > 0) {
+            int i = stack[--top];
+            ++area;
+            int x = i % w, y = i / w;
+            int next[4] = {x > 0 ? i - 1 : -1, x + 1 < w ? i + 1 : -1, y > 0 ? i - w : -1, y + 1 < h ? i + w : -1};
+            for (int k = 0; k < 4; ++k) {
+                int j = next[k];
+                if (j >= 0 && !seen[j] && IsRed(At(&p, x0 + j % w, y0 + j / w))) {
+                    seen[j] = 1;
+                    stack[top++] = j;
+                }
+            }
+        }
+        count += area >= minimum;
+    }
+    printf("%d\n", count);
+    return 0;
+}
+
+static int Diff(int argc, char** argv)
+{
+    if (argc != 8)
+        Die("usage: diff A.ppm B.ppm X Y W H", NULL);
+    Picture a = ReadPpm(argv[2]);
+    Picture b = ReadPpm(argv[3]);
+    if (a.Width != b.Width || a.Height != b.Height) {
+        printf("%d\n", a.Width * a.Height);
+        return 0;
+    }
+    int x0 = atoi(argv[4]), y0 = atoi(argv[5]), w = atoi(argv[6]), h = atoi(argv[7]);
+    Clip(&a, &x0, &y0, &w, &h);
+    long differing = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const unsigned char* p = At(&a, x, y);
+            const unsigned char* q = At(&b, x, y);
+            differing += abs(p[0] - q[0]) > 24 || abs(p[1] - q[1]) > 24 || abs(p[2] - q[2]) > 24;
+        }
+    printf("%ld\n", differing);
+    return 0;
+}
+
+/* The output is set to 16-bit samples (sample-type = int16) by the scripts. */
+static int Peak(int argc, char** argv)
+{
+    if (argc != 5)
+        Die("usage: peak FILE.wav FROM TO", NULL);
+    FILE* f = fopen(argv[2], "rb");
+    if (!f)
+        Die("cannot open", argv[2]);
+    long from = atol(argv[3]) & ~1L, to = atol(argv[4]);
+    if (fseek(f, from, SEEK_SET) != 0)
+        Die("cannot seek in", argv[2]);
+    int peak = 0;
+    unsigned char sample[2];
+    for (long at = from; at + 1 < to && fread(sample, 1, 2, f) == 2; at += 2) {
+        int value = (short)(sample[0] | (sample[1] << 8));
+        if (abs(value) > peak)
+            peak = abs(value);
+    }
+    fclose(f);
+    printf("%d\n", peak);
+    return 0;
+}
+
+/* Sends WM_DELETE_WINDOW the way a window manager does when the close box is
+ * clicked; xdotool's windowclose destroys the window instead. */
+static int Close(int argc, char** argv)
+{
+    if (argc != 3)
+        Die("usage: close WINDOW", NULL);
+    Display* display = OpenDisplay();
+    Window window = (Window)strtoul(argv[2], NULL, 0);
+    XEvent event;
+    memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
+/* Reads the screen's pixels straight from the X server: much faster than a
+ * screenshot tool, so the scripts can poll what is shown. */
+static int Grab(int argc, char** argv)
+{
+    if (argc != 7)
+        Die("usage: grab X Y W H FILE.ppm", NULL);
+    Display* display = OpenDisplay();
+    int x = atoi(argv[2]), y = atoi(argv[3]);
+    unsigned w = (unsigned)atoi(argv[4]), h = (unsigned)atoi(argv[5]);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, w, h, AllPlanes, ZPixmap);
+    if (!image)
+        Die("cannot read the screen", NULL);
+    char temporary[4096];
+    snprintf(temporary, sizeof temporary, "%s.part", argv[6]);
+    FILE* out = fopen(temporary, "wb");
+    if (!out)
+        Die("cannot write", temporary);
+    fprintf(out, "P6\n%u %u\n255\n", w, h);
+    for (unsigned row = 0; row < h; ++row)
+        for (unsigned column = 0; column < w; ++column) {
+            unsigned long pixel = XGetPixel(image, (int)column, (int)row);
+            unsigned char rgb[3] = {(unsigned char)((pixel & image->red_mask) >> 16),
+                                    (unsigned char)((pixel & image->green_mask) >> 8),
+                                    (unsigned char)(pixel & image->blue_mask)};
+            fwrite(rgb, 1, 3, out);
+        }
+    fclose(out);
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    if (rename(temporary, argv[6]) != 0)
+        Die("cannot write", argv[6]);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        Die("usage: close|grab|colours|figures|diff|peak ...", NULL);
+    if (strcmp(argv[1], "close") == 0) return Close(argc, argv);
+    if (strcmp(argv[1], "grab") == 0) return Grab(argc, argv);
+    if (strcmp(argv[1], "colours") == 0) return Colours(argc, argv);
+    if (strcmp(argv[1], "figures") == 0) return Figures(argc, argv);
+    if (strcmp(argv[1], "diff") == 0) return Diff(argc, argv);
+    if (strcmp(argv[1], "peak") == 0) return Peak(argc, argv);
+    Die("unknown command", argv[1]);
+    return 2;
+}
