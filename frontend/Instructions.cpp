@@ -2,11 +2,7 @@
 
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
-#include "frontend/MenuButton.h"
 #include "frontend/ScreenFrame.h"
-
-#include <SFML/Graphics/Sprite.hpp>
-#include <SFML/Graphics/Texture.hpp>
 
 sf::Text MakeInstructionsText()
 {
@@ -17,23 +13,30 @@ sf::Text MakeInstructionsText()
     return text;
 }
 
+InstructionsScreen::InstructionsScreen()
+    : Background(LoadScreenPicture("images//menuback3.png")),
+      Back(0.0f, 553.0f, "Back"),
+      BackgroundSprite(Background),
+      Text(MakeInstructionsText())
+{
+}
+
+void InstructionsScreen::Draw()
+{
+    MakeWindowCurrent();
+    DrawBackground(BackgroundSprite);
+    DrawOverlay(Text);
+    Back.UpdateAndDraw();
+}
+
 void RunInstructions()
 {
-    sf::Texture background;
-    LoadScreenPicture(background, "images//menuback3.png");
-    MenuButton back(0.0f, 553.0f, "Back");
-    const sf::Sprite backgroundSprite(background);
-    const sf::Text text = MakeInstructionsText();
-
-    // Each pass: events; context; picture; text; button; "Back" leaves
-    // before presenting; present.
+    InstructionsScreen screen;
+    // Each pass: events; drawing; "Back" leaves before presenting; present.
     while (MainWindowOpen()) {
         HandleScreenEvents();
-        MainWindow->setActive(true);
-        DrawBackground(backgroundSprite);
-        DrawOverlay(text);
-        back.UpdateAndDraw();
-        if (back.Pressed)
+        screen.Draw();
+        if (screen.Back.Pressed)
             return;
         MainWindow->display();
     }

@@ -2,7 +2,11 @@
 // a "Back" button to the main menu.
 #pragma once
 
+#include "frontend/MenuButton.h"
+
+#include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Texture.hpp>
 
 // Twelve lines; the second, fifth and eleventh are empty, and the third ends
 // in a blank after its comma.
@@ -19,6 +23,24 @@ constexpr unsigned InstructionsRenderSize = 36;
 
 // The instructions text in GameFont at (10, 10), in the default white.
 sf::Text MakeInstructionsText();
+
+// The screen's objects, built in this order when it starts and released when
+// it returns.
+class InstructionsScreen {
+public:
+    InstructionsScreen();
+    InstructionsScreen(const InstructionsScreen&) = delete;
+    InstructionsScreen& operator=(const InstructionsScreen&) = delete;
+
+    // The drawing of one pass, after its events: the picture, the text, and
+    // the button, which then tells whether "Back" is pressed.
+    void Draw();
+
+    sf::Texture Background;
+    MenuButton Back;
+    sf::Sprite BackgroundSprite;
+    sf::Text Text;
+};
 
 // Runs the screen until "Back" is pressed (the frame of that pass is not
 // presented) or MainWindow is no longer open.

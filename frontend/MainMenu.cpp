@@ -5,42 +5,57 @@
 #include "frontend/AboutPage.h"
 #include "frontend/Instructions.h"
 #include "frontend/MapSelect.h"
-#include "frontend/MenuButton.h"
 #include "frontend/ScreenFrame.h"
 
-#include <SFML/Graphics/Sprite.hpp>
-#include <SFML/Graphics/Texture.hpp>
+namespace {
+
+// Loads "images//buttons.png" and "images//buttonu.png" into the pictures
+// that every button of every screen shows.
+bool LoadButtonPictures()
+{
+    CreateButtonImages();
+    // Results not tested, as for every picture of the menus.
+    ButtonHoverImage->loadFromFile("images//buttons.png");
+    ButtonIdleImage->loadFromFile("images//buttonu.png");
+    return true;
+}
+
+}  // namespace
+
+MainMenuScreen::MainMenuScreen()
+    : Background(LoadScreenPicture("images//menuback.png")),
+      ButtonPicturesLoaded(LoadButtonPictures()),
+      Instructions(251.0f, 300.0f, "Instructions"),
+      PlayGame(251.0f, 400.0f, "Play Game"),
+      About(501.0f, 553.0f, "About"),
+      BackgroundSprite(Background)
+{
+}
+
+void MainMenuScreen::Draw()
+{
+    MakeWindowCurrent();
+    DrawBackground(BackgroundSprite);
+    About.UpdateAndDraw();
+    PlayGame.UpdateAndDraw();
+    Instructions.UpdateAndDraw();
+}
 
 void RunMainMenu()
 {
-    sf::Texture background;
-    LoadScreenPicture(background, "images//menuback.png");
-    // Every button of every screen shows these; they stay loaded until the
-    // program ends.
-    CreateButtonImages();
-    LoadScreenPicture(*ButtonHoverImage, "images//buttons.png");
-    LoadScreenPicture(*ButtonIdleImage, "images//buttonu.png");
-    MenuButton instructions(251.0f, 300.0f, "Instructions");
-    MenuButton playGame(251.0f, 400.0f, "Play Game");
-    MenuButton about(501.0f, 553.0f, "About");
-    const sf::Sprite backgroundSprite(background);
-
-    // Each pass: events; context; picture; buttons; present; then the
-    // pressed button's screen or command, which the menu waits for. The
-    // rectangles do not overlap, so at most one action is taken a pass.
+    MainMenuScreen screen;
+    // Each pass: events; drawing; present; then the pressed button's screen
+    // or command, which the menu waits for. The rectangles do not overlap,
+    // so at most one action is taken a pass.
     while (MainWindowOpen()) {
         HandleScreenEvents();
-        MainWindow->setActive(true);
-        DrawBackground(backgroundSprite);
-        about.UpdateAndDraw();
-        playGame.UpdateAndDraw();
-        instructions.UpdateAndDraw();
+        screen.Draw();
         MainWindow->display();
-        if (instructions.Pressed)
+        if (screen.Instructions.Pressed)
             RunInstructions();
-        if (about.Pressed)
+        if (screen.About.Pressed)
             OpenAboutPage();
-        if (playGame.Pressed)
+        if (screen.PlayGame.Pressed)
             RunMapSelect();
     }
 }

@@ -3,40 +3,44 @@
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 #include "frontend/MapRecipes.h"
-#include "frontend/MenuButton.h"
 #include "frontend/ScreenFrame.h"
 
-#include <SFML/Graphics/Sprite.hpp>
-#include <SFML/Graphics/Texture.hpp>
+MapSelectScreen::MapSelectScreen()
+    : Background(LoadScreenPicture("images//menuback2.png")),
+      Back(0.0f, 553.0f, "Back"),
+      Canyon(251.0f, 100.0f, "Canyon"),
+      Ice(251.0f, 200.0f, "Ice"),
+      Island(251.0f, 300.0f, "Island"),
+      BackgroundSprite(Background)
+{
+}
+
+void MapSelectScreen::Draw()
+{
+    MakeWindowCurrent();
+    DrawBackground(BackgroundSprite);
+    Back.UpdateAndDraw();
+    Canyon.UpdateAndDraw();
+    Ice.UpdateAndDraw();
+    Island.UpdateAndDraw();
+}
 
 void RunMapSelect()
 {
-    sf::Texture background;
-    LoadScreenPicture(background, "images//menuback2.png");
-    MenuButton back(0.0f, 553.0f, "Back");
-    MenuButton canyon(251.0f, 100.0f, "Canyon");
-    MenuButton ice(251.0f, 200.0f, "Ice");
-    MenuButton island(251.0f, 300.0f, "Island");
-    const sf::Sprite backgroundSprite(background);
-
-    // Each pass: events; context; picture; buttons; "Back" leaves before
-    // presenting; a chosen map plays its match to the end; present. The
-    // button rectangles do not overlap, so at most one map is chosen a pass.
+    MapSelectScreen screen;
+    // Each pass: events; drawing; "Back" leaves before presenting; a chosen
+    // map plays its match to the end; present. The button rectangles do not
+    // overlap, so at most one map is chosen a pass.
     while (MainWindowOpen()) {
         HandleScreenEvents();
-        MainWindow->setActive(true);
-        DrawBackground(backgroundSprite);
-        back.UpdateAndDraw();
-        canyon.UpdateAndDraw();
-        ice.UpdateAndDraw();
-        island.UpdateAndDraw();
-        if (back.Pressed)
+        screen.Draw();
+        if (screen.Back.Pressed)
             return;
-        if (canyon.Pressed)
+        if (screen.Canyon.Pressed)
             PlayCanyon();
-        if (ice.Pressed)
+        if (screen.Ice.Pressed)
             PlayIce();
-        if (island.Pressed)
+        if (screen.Island.Pressed)
             PlayIsland();
         MainWindow->display();
     }

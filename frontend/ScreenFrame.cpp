@@ -6,10 +6,12 @@
 
 #include <SFML/Window/Event.hpp>
 
-void LoadScreenPicture(sf::Texture& picture, const std::string& path)
+sf::Texture LoadScreenPicture(const std::string& path)
 {
+    sf::Texture picture;  // returned without a copy (named return value)
     // The result is deliberately not tested: a missing picture is not an error.
     picture.loadFromFile(path);
+    return picture;
 }
 
 void HandleScreenEvents()
@@ -17,6 +19,12 @@ void HandleScreenEvents()
     sf::Event event{};
     while (PollWindowEvent(event))
         HandleWindowEvent(event);
+}
+
+void MakeWindowCurrent()
+{
+    if (MainWindow)
+        MainWindow->setActive(true);
 }
 
 void DrawBackground(const sf::Sprite& background)

@@ -1,6 +1,6 @@
 // The steps that every front-end screen takes in each pass of its frame loop:
-// handling the window's pending events by the common rules, and drawing its
-// background picture.
+// handling the window's pending events by the common rules, making the
+// window's context current, and drawing its background picture.
 #pragma once
 
 #include <SFML/Graphics/Sprite.hpp>
@@ -8,13 +8,17 @@
 
 #include <string>
 
-// Loads a screen's picture; a file that does not load leaves it empty (SFML
-// says why on the error stream) and the screen works on without it.
-void LoadScreenPicture(sf::Texture& picture, const std::string& path);
+// A screen's picture from a file; a file that does not load gives an empty
+// picture (SFML says why on the error stream) and the screen works on
+// without it.
+sf::Texture LoadScreenPicture(const std::string& path);
 
 // Takes every pending event of MainWindow, in order, through PollWindowEvent
 // (so GameInput sees it) and HandleWindowEvent (close, Escape, F, resize).
 void HandleScreenEvents();
+
+// Makes MainWindow's OpenGL context current, when there is a window.
+void MakeWindowCurrent();
 
 // Draws the background sprite at the start of a pass. A screen does not clear
 // its frame: the picture covers it. An empty picture covers nothing, and the

@@ -92,60 +92,97 @@ TEST(InstructionsText, DrawnAtSize35Point5From10By10)
     EXPECT_LT(text.getGlobalBounds().height, at35.getGlobalBounds().height * 1.03f);
 }
 
-TEST_F(ScreensTest, InstructionsBackLeavesInThePassItIsPressed)
+// The passes are drawn without polling the window, so that no pointer event
+// from the test display can move the mouse set here.
+
+TEST_F(ScreensTest, InstructionsPassDrawsPictureTextAndBack)
 {
     const auto dir = MakeTempDir("instructions");
     WritePicture(dir / "images" / "menuback3.png", BackgroundColour, 800, 600);
     ScopedWorkingDir inDir(dir);
-    SetMouse(150, 570, true);  // over "Back"
-    RunInstructions();
-    EXPECT_EQ(SelectSound.PlayRequests(), 1) << "one pass, one press";
-    EXPECT_TRUE(MainWindowOpen());
-    // The pass drew the picture, the text and the lit button, and left them
-    // in the back buffer without presenting them.
+    InstructionsScreen screen;
+    SetMouse(20, 20, true);  // over nothing
+    screen.Draw();
+    EXPECT_FALSE(screen.Back.Pressed);
     EXPECT_TRUE(Near(ReadPixel(700, 500), BackgroundColour));
-    EXPECT_TRUE(Near(ReadPixel(4, 595), HoverColour));
+    EXPECT_TRUE(Near(ReadPixel(4, 595), IdleColour));
     int white = 0;
     for (int y = 10; y < 60; ++y)
         for (int x = 10; x < 260; x += 2)
             white += Near(ReadPixel(x, y), sf::Color::White) ? 1 : 0;
     EXPECT_GT(white, 100) << "\"Instructions:\" at the top left";
+
+    SetMouse(150, 570, true);  // over "Back"
+    screen.Draw();
+    EXPECT_TRUE(screen.Back.Pressed);
+    EXPECT_TRUE(Near(ReadPixel(4, 595), HoverColour));
+    EXPECT_EQ(SelectSound.PlayRequests(), 1);
 }
 
-TEST_F(ScreensTest, MapSelectBackLeavesWithoutPlaying)
+TEST_F(ScreensTest, MapSelectPassLightsOnlyTheButtonUnderThePointer)
 {
     const auto dir = MakeTempDir("mapselect");
     WritePicture(dir / "images" / "menuback2.png", BackgroundColour, 800, 600);
     ScopedWorkingDir inDir(dir);
-    AllocateWorldGrids();
-    BlockGrid[5][5][5] = 0;
-    SetMouse(298, 599, true);  // the far corner inside "Back"
-    RunMapSelect();
-    EXPECT_EQ(SelectSound.PlayRequests(), 1);
-    EXPECT_EQ(BlockGrid[5][5][5], 0) << "no recipe ran";
-    EXPECT_TRUE(Near(ReadPixel(700, 500), BackgroundColour));
-    // "Back" lit, the three maps idle.
-    EXPECT_TRUE(Near(ReadPixel(4, 595), HoverColour));
-    EXPECT_TRUE(Near(ReadPixel(255, 142), IdleColour));
-    EXPECT_TRUE(Near(ReadPixel(255, 242), IdleColour));
-    EXPECT_TRUE(Near(ReadPixel(255, 342), IdleColour));
+    MapSelectScreen screen;
+    struct Case {
+        int X;
+        int Y;
+        const MenuButton* Lit;
+    };
+    const Case cases[] = {
+        {298, 599, &screen.Back},   {300, 120, &screen.Canyon}, {300, 220, &screen.Ice},
+        {300, 320, &screen.Island}, {400, 300, nullptr},        {700, 120, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pointer at (" << c.X << ", " << c.Y << ")");
+        SelectSound.ResetRequests();
+        SetMouse(c.X, c.Y, true);
+        screen.Draw();
+        EXPECT_TRUE(Near(ReadPixel(700, 500), BackgroundColour));
+        for (const MenuButton* button : {&screen.Back, &screen.Canyon, &screen.Ice, &screen.Island}) {
+            EXPECT_EQ(button->Pressed, button == c.Lit) << button->Caption.getString().toAnsiString();
+            const sf::Color picture = ReadPixel(static_cast<int>(button->X) + 4, static_cast<int>(button->Y) + 42);
+            EXPECT_TRUE(Near(picture, button == c.Lit ? HoverColour : IdleColour));
+        }
+        EXPECT_EQ(SelectSound.PlayRequests(), c.Lit ? 1 : 0);
+    }
+}
+
+TEST_F(ScreensTest, MainMenuLoadsTheButtonPicturesBeforeItsButtons)
+{
+    const auto dir = MakeTempDir("mainmenu");
+    WritePicture(dir / "images" / "menuback.png", BackgroundColour, 800, 600);
+    WritePicture(dir / "images" / "buttons.png", sf::Color(250, 200, 0), 299, 47);
+    WritePicture(dir / "images" / "buttonu.png", sf::Color(0, 200, 250), 299, 47);
+    ScopedWorkingDir inDir(dir);
+    MainMenuScreen screen;
+    SetMouse(300, 420, false);  // over "Play Game"
+    screen.Draw();
+    EXPECT_TRUE(Near(ReadPixel(700, 200), BackgroundColour));
+    EXPECT_TRUE(Near(ReadPixel(255, 442), sf::Color(250, 200, 0))) << "\"Play Game\" lit";
+    EXPECT_TRUE(Near(ReadPixel(255, 342), sf::Color(0, 200, 250))) << "\"Instructions\" idle";
+    EXPECT_TRUE(Near(ReadPixel(505, 595), sf::Color(0, 200, 250))) << "\"About\" idle";
+    EXPECT_FALSE(screen.PlayGame.Pressed);
+    SetMouse(400, 300, true);  // the window centre: the top edge of "Instructions"
+    screen.Draw();
+    EXPECT_FALSE(screen.Instructions.Pressed || screen.PlayGame.Pressed || screen.About.Pressed);
 }
 
 TEST_F(ScreensTest, AnEmptyPictureLeavesABlackFrameNotAnOldOne)
 {
     const auto dir = MakeTempDir("nopicture");
     ScopedWorkingDir inDir(dir);
+    InstructionsScreen screen;
     MainWindow->clear(sf::Color(250, 0, 250));
-    SetMouse(150, 570, true);
-    RunInstructions();
+    SetMouse(20, 20, false);
+    screen.Draw();
     EXPECT_TRUE(Near(ReadPixel(700, 500), sf::Color::Black));
 }
 
 TEST_F(ScreensTest, ScreensReturnAtOnceOnAClosedWindow)
 {
     const auto dir = MakeTempDir("closed");
-    WritePicture(dir / "images" / "buttons.png", HoverColour, 301, 49);
-    WritePicture(dir / "images" / "buttonu.png", IdleColour, 302, 50);
     ScopedWorkingDir inDir(dir);
     SetMouse(400, 420, true);  // over "Play Game" and no other button
     MainWindow->close();
@@ -153,9 +190,6 @@ TEST_F(ScreensTest, ScreensReturnAtOnceOnAClosedWindow)
     RunMapSelect();
     RunMainMenu();
     EXPECT_EQ(SelectSound.PlayRequests(), 0) << "no pass ran";
-    // The main menu loaded the shared button pictures before its loop.
-    EXPECT_EQ(ButtonHoverImage->getSize(), sf::Vector2u(301u, 49u));
-    EXPECT_EQ(ButtonIdleImage->getSize(), sf::Vector2u(302u, 50u));
 }
 
 TEST(AboutPage, HandsAboutHtmlToTheDesktopOpener)

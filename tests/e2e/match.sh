@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# A match on each map, as a player sees it: "Play Game", the map, then the
+# terrain in that map's colours, the figures and the four status lines. On
+# Canyon also: F1 saves the world as "level.txt", P pauses with "Game Paused"
+# and P resumes, F goes full screen in a window titled "Quarrendel" while the
+# match goes on and F again returns to a window; Escape ends the program with
+# status 0 from a match.
+set -euo pipefail
+game=$1
+SOURCE_DIR=$2
+source "$(dirname "$0")/lib.bash"
+require_match "$game"
+
+work=$(e2e_workdir match)
+cd "$work"
+
+TERRAIN="0 200 800 400"   # below the status lines
+BANNER="300 300 260 45"   # "Game Paused" at (300, 300)
+
+# The share (in percent) of the terrain's pixels in a colour class.
+share() { colours now $TERRAIN; echo $(( ${!1} * 100 / total )); }
+
+# Each map's colours, lit and shaded: Canyon brown rock with green and grey,
+# no water; Ice white with blue, nothing green or brown; Island green and sand
+# around blue water.
+check_colours() {
+  shot now
+  local brown green blue grey white
+  brown=$(share brown); green=$(share green); blue=$(share blue); grey=$(share grey); white=$(share white)
+  echo "$1: brown $brown% green $green% blue $blue% grey $grey% white $white%"
+  case $1 in
+    canyon) [ "$brown" -ge 10 ] && [ "$blue" -le 1 ] ;;
+    ice) [ $((grey + white + blue)) -ge 30 ] && [ "$green" -le 1 ] && [ "$brown" -le 1 ] ;;
+    island) [ "$green" -ge 5 ] && [ "$blue" -ge 2 ] ;;
+  esac || fail "the $1 match is not in its map's colours"
+}
+
+# The player's figure stands in the middle of the window; the bots walk in
+# from 40 units away until all four figures are in view.
+figures() { shot now; helper figures now.ppm 0 0 "$WIN_W" "$WIN_H" 40; }
+all_figures() { [ "$(figures)" -ge 4 ]; }
+
+for map in canyon ice island; do
+  start_game "$game"
+  take_window "Brimolund"
+  start_match "$map"
+  keep_shot now "match-$map"
+  check_colours "$map"
+  [ "$(figures)" -ge 1 ] || fail "no figure in the $map match"
+
+  if [ "$map" = canyon ]; then
+    # F1: the world as loaded, 140,000 single digits with their separators.
+    xdo keydown F1
+    saved() { [ -f level.txt ] && [ "$(stat -c %s level.txt)" -eq 280000 ]; }
+    wait_for 30 "level.txt of 280,000 bytes" saved
+    xdo keyup F1
+    sleep 0.5
+    [ "$(stat -c %s level.txt)" -eq 280000 ] || fail "level.txt is $(stat -c %s level.txt) bytes"
+    # It reads back as the level: the same cells, save those a crater may
+    # already have emptied.
+    tr -s '[:space:]' '\n' <level.txt | sed '/^$/d' >saved.cells
+    tr -s '[:space:]' '\n' <levels/canyon.txt | sed '/^$/d' >loaded.cells
+    [ "$(wc -l <saved.cells)" -eq 140000 ] || fail "level.txt holds $(wc -l <saved.cells) numbers"
+    paste saved.cells loaded.cells | awk '$1 != $2 && $1 != 0 { bad++ } END { exit bad > 0 }' ||
+      fail "level.txt does not hold the Canyon level"
+
+    # P: "Game Paused" over a still picture; P again: the banner goes and
+    # the player walks (the view follows it).
+    shot running
+    base=$(white_in running $BANNER)
+    xdo key p
+    paused() { shot now; [ "$(white_in now $BANNER)" -ge $((base + 300)) ]; }
+    wait_for 20 "\"Game Paused\"" paused
+    keep_shot now paused
+    cp now.ppm paused.ppm
+    xdo keydown w; sleep 0.5; xdo keyup w
+    shot still
+    [ "$(differ still paused)" -lt 500 ] || fail "the paused match moved"
+    xdo key p
+    resumed() { shot now; [ "$(white_in now $BANNER)" -lt $((base + 100)) ]; }
+    wait_for 20 "the banner gone after P" resumed
+    cp now.ppm resumed.ppm
+    xdo keydown w; sleep 1; xdo keyup w
+    walked() { shot now; [ "$(differ now resumed 0 200 800 400)" -ge 5000 ]; }
+    wait_for 20 "the view following the player" walked
+
+    # F: full screen, titled "Quarrendel", the match goes on; F: a window.
+    xdo key f
+    take_window "Quarrendel"
+    fullscreen_id=$WID
+    wait_for 30 "the match in full screen" status_lines_shown
+    xdo key f
+    gone() { ! xdotool getwindowname "$fullscreen_id" >/dev/null 2>&1; }
+    wait_for 20 "the full-screen window replaced" gone
+    take_window "Quarrendel"
+    [ "$WIN_W" -eq 800 ] && [ "$WIN_H" -eq 600 ] || fail "after F twice the window is ${WIN_W}x${WIN_H}"
+    move_to 400 300
+    wait_for 30 "the match in a window again" status_lines_shown
+  fi
+
+  wait_for 60 "four figures in the $map match" all_figures
+  xdo key Escape
+  expect_exit 0
+done
+cd / && rm -rf "$work"
+echo "match: ok"
