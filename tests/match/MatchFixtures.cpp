@@ -81,3 +81,22 @@ sf::Image ReadWindow()
 }
 
 bool IsBlack(sf::Color colour) { return colour.r == 0 && colour.g == 0 && colour.b == 0; }
+
+#include "app/SharedObjects.h"
+
+#include <X11/Xlib.h>
+
+std::string WindowTitle()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || !MainWindow)
+        return "";
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display, MainWindow->getSystemHandle(), &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    XCloseDisplay(display);
+    return title;
+}

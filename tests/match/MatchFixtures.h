@@ -31,3 +31,6 @@ sf::Color TopFaceColour(int x, int z);
 sf::Image ReadWindow();
 
 bool IsBlack(sf::Color colour);
+
+// MainWindow's title as the X server has it.
+std::string WindowTitle();
