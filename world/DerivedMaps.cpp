@@ -24,9 +24,11 @@ void UpdateExposure()
             const int row = (x * WorldLayers + layer) * WorldDepth;
             for (int z = 1; z < WorldDepth - 1; ++z) {
                 const int i = row + z;
-                exposure[i] = blocks[i + StepX] == 0 || blocks[i - StepX] == 0 ||
-                              blocks[i + StepLayer] == 0 || blocks[i - StepLayer] == 0 ||
-                              blocks[i + StepZ] == 0 || blocks[i - StepZ] == 0;
+                // Bitwise ors: all six reads every time, which the compiler can vectorise.
+                exposure[i] = static_cast<std::uint8_t>(
+                    (blocks[i + StepX] == 0) | (blocks[i - StepX] == 0) |
+                    (blocks[i + StepLayer] == 0) | (blocks[i - StepLayer] == 0) |
+                    (blocks[i + StepZ] == 0) | (blocks[i - StepZ] == 0));
             }
         }
 }
