@@ -1,14 +1,16 @@
-// Draws a level as a match shows it: the map's recipe applied, the derived
-// maps computed, and the game's world pass (DrawWorld) run from the match
-// camera at a focus point in the game's window; the frame is saved as a PNG.
+// Draws a level as a match shows it: the file read by the game's LoadLevel,
+// the map's recipe applied and the derived maps computed by the game's own
+// operations, and the game's world pass (DrawWorld) run from the match camera
+// at a focus point in the game's window; the frame is saved as a PNG.
 // Needs a display (run under scripts/with-display).
 // Usage: view_level <level file> canyon|ice|island <focus x> <focus z> <out.png>
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
-#include "levels/LevelModel.h"
 #include "match/Camera.h"
 #include "match/WorldRenderer.h"
 #include "pictures/BlockScene.h"
+#include "world/LevelFile.h"
+#include "world/WorldGrids.h"
 
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/OpenGL.hpp>
@@ -22,11 +24,6 @@ int main(int argc, char** argv)
         std::cerr << "usage: view_level <level file> canyon|ice|island <focus x> <focus z> <out.png>\n";
         return 2;
     }
-    levels::Level level;
-    if (!level.ReadFile(argv[1])) {
-        std::cerr << "cannot read " << argv[1] << "\n";
-        return 1;
-    }
     if (!DisplayAvailable()) {
         std::cerr << "view_level needs a display\n";
         return 1;
@@ -34,7 +31,9 @@ int main(int argc, char** argv)
     CreateMainWindow(StartTitle, false);
     MainWindow->setActive(true);
     SetupScene();
-    scene::LoadMap(level, argv[2]);
+    AllocateWorldGrids();
+    LoadLevel(argv[1]);
+    scene::PrepareLoadedWorld(scene::RecipeFor(argv[2]));
 
     // The camera as UpdateCamera places it over the focus.
     const float focusX = std::strtof(argv[3], nullptr);
