@@ -1,0 +1,56 @@
+#include "frontend/MenuButton.h"
+
+#include "app/GameWindow.h"
+#include "app/SharedObjects.h"
+
+namespace {
+
+// A sprite of a button picture at (x, y), unscaled, unrotated and unmodulated.
+// A missing picture (no window yet) gives a sprite without texture, which
+// draws nothing.
+sf::Sprite ButtonSprite(const sf::Texture* picture, float x, float y)
+{
+    sf::Sprite sprite;
+    if (picture)
+        sprite.setTexture(*picture, true);
+    sprite.setPosition(x, y);
+    return sprite;
+}
+
+}  // namespace
+
+MenuButton::MenuButton(float x, float y, const std::string& caption)
+    : X(x),
+      Y(y),
+      HoverSprite(ButtonSprite(ButtonHoverImage, x, y)),
+      IdleSprite(ButtonSprite(ButtonIdleImage, x, y)),
+      Caption(caption, GameFont, ButtonCaptionSize)
+{
+    // The box of the caption's size, not the glyphs' offset inside it, is
+    // centred; the caption never moves again.
+    const sf::FloatRect box = Caption.getGlobalBounds();
+    Caption.setPosition(x + ButtonCaptionCentreX - box.width * 0.5f,
+                        y + ButtonCaptionCentreY - box.height * 0.5f);
+}
+
+bool MenuButton::IsUnder(int mouseX, int mouseY) const
+{
+    const float mx = static_cast<float>(mouseX);
+    const float my = static_cast<float>(mouseY);
+    return X < mx && mx < X + ButtonHoverWidth && Y < my && my < Y + ButtonHoverHeight;
+}
+
+void MenuButton::UpdateAndDraw()
+{
+    Pressed = false;
+    if (IsUnder(GameInput->GetMouseX(), GameInput->GetMouseY())) {
+        DrawOverlay(HoverSprite);
+        if (GameInput->IsMouseButtonDown(sf::Mouse::Left)) {
+            Pressed = true;
+            SelectSound.Play();
+        }
+    } else {
+        DrawOverlay(IdleSprite);
+    }
+    DrawOverlay(Caption);
+}

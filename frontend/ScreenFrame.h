@@ -1,0 +1,23 @@
+// The steps that every front-end screen takes in each pass of its frame loop:
+// handling the window's pending events by the common rules, and drawing its
+// background picture.
+#pragma once
+
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
+
+#include <string>
+
+// Loads a screen's picture; a file that does not load leaves it empty (SFML
+// says why on the error stream) and the screen works on without it.
+void LoadScreenPicture(sf::Texture& picture, const std::string& path);
+
+// Takes every pending event of MainWindow, in order, through PollWindowEvent
+// (so GameInput sees it) and HandleWindowEvent (close, Escape, F, resize).
+void HandleScreenEvents();
+
+// Draws the background sprite at the start of a pass. A screen does not clear
+// its frame: the picture covers it. An empty picture covers nothing, and the
+// back buffer then holds whatever an earlier frame or screen left there, so
+// the frame is cleared to black instead.
+void DrawBackground(const sf::Sprite& background);
