@@ -2,4 +2,35 @@
 // the match is over or the window is closed.
 #pragma once
 
+#include <SFML/Window/Event.hpp>
+
+#include <functional>
+#include <string>
+
 void RunMatch(float startX, float startZ);
+
+// The match's own event rule on top of every screen's (HandleWindowEvent):
+// a key press of P, Space or Escape flips paused. Escape thus both closes the
+// window and flips the pause.
+void HandleMatchEvent(const sf::Event& event, bool& paused);
+
+// What one finished frame of RunMatch left behind (for tests).
+struct MatchFrameReport {
+    int Frame = 0;              // 0 for the first frame of the match
+    bool Paused = false;        // the pause state the frame ran in
+    float FrameSeconds = 0.0f;  // the frame's measured duration
+    std::string BannerLine;     // the line the next frame shows
+};
+
+// Seams through which a test drives RunMatch; all empty in the game. Frame
+// times come through FrameTimeSource (match/FrameClock.h).
+struct MatchSeams {
+    // Replaces PollWindowEvent as the source of the frame's events.
+    std::function<bool(sf::Event&)> PollEvent;
+    // Called right before the frame is presented: the back buffer holds the
+    // finished picture.
+    std::function<void()> BeforePresent;
+    // Called at the end of every frame; false leaves the frame loop.
+    std::function<bool(const MatchFrameReport&)> AfterFrame;
+};
+extern MatchSeams MatchTestSeams;

@@ -1,0 +1,107 @@
+#include "match/MatchLoop.h"
+
+#include "app/GameWindow.h"
+#include "app/SharedObjects.h"
+#include "match/BloomEffect.h"
+#include "match/Camera.h"
+#include "match/FrameClock.h"
+#include "match/MatchBanner.h"
+#include "match/MatchCombatants.h"
+#include "match/WindowEvents.h"
+#include "match/WorldRenderer.h"
+#include "world/DerivedMaps.h"
+
+#include <SFML/OpenGL.hpp>
+
+MatchSeams MatchTestSeams;
+
+namespace {
+
+constexpr const char* BloomPath = "bloom.sfx";
+constexpr float StartEyeX = 100.0f;  // the first frame looks at the origin from here
+constexpr float StartEyeZ = 100.0f;
+
+bool PollMatchEvent(sf::Event& event)
+{
+    if (MatchTestSeams.PollEvent)
+        return MatchTestSeams.PollEvent(event);
+    return PollWindowEvent(event);
+}
+
+void ResetCamera()
+{
+    SceneCamera = Camera();
+    SceneCamera.Eye = Vec3{StartEyeX, 0.0f, StartEyeZ};
+}
+
+// Steps 2 to 6 of a frame: the picture, bottom to top, then presenting.
+// Nothing drawn after the window was closed would be seen, so a closed
+// window skips them.
+void DrawMatchFrame(MatchCombatants& combatants, BloomEffect& bloom, const sf::Text& banner)
+{
+    if (!MainWindowOpen())
+        return;
+    MainWindow->setActive(true);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawWorld();
+    combatants.Draw();
+    bloom.Draw();
+    DrawOverlay(banner);
+    if (MatchTestSeams.BeforePresent)
+        MatchTestSeams.BeforePresent();
+    MainWindow->display();
+}
+
+}  // namespace
+
+void HandleMatchEvent(const sf::Event& event, bool& paused)
+{
+    HandleWindowEvent(event);
+    if (event.type == sf::Event::KeyPressed &&
+        (event.key.code == sf::Keyboard::P || event.key.code == sf::Keyboard::Space ||
+         event.key.code == sf::Keyboard::Escape))
+        paused = !paused;
+}
+
+void RunMatch(float startX, float startZ)
+{
+    // Set-up. The combatants come first and go last; the banner and the
+    // effect are destroyed before them (locals end in reverse order).
+    MatchCombatants combatants(startX, startZ);
+    UpdateExposure();
+    UpdateShadows();
+    BloomEffect bloom(BloomPath);
+    ResetCamera();
+    FrameClock clock;
+    sf::Text banner = MakeBannerText();
+    bool paused = false;
+
+    // Each frame: events; the picture of the current state with the line
+    // left by the previous frame; the frame's duration; the camera; then,
+    // unless paused, the combatants, the hits and the winner checks, which
+    // advance by that duration.
+    bool over = false;
+    for (int frame = 0; MainWindowOpen() && !over; ++frame) {
+        sf::Event event;
+        while (PollMatchEvent(event))
+            HandleMatchEvent(event, paused);
+
+        DrawMatchFrame(combatants, bloom, banner);
+
+        // Reset in paused frames too, so resuming advances by one frame only.
+        const float frameSeconds = clock.Restart();
+        UpdateCamera(SceneCamera, frameSeconds);
+        banner.setString(PausedLine);
+        if (!paused) {
+            combatants.Update(frameSeconds);
+            banner.setString("");
+            over = combatants.CheckWinner(frameSeconds, banner);
+        }
+
+        if (MatchTestSeams.AfterFrame) {
+            const MatchFrameReport report{frame, paused, frameSeconds, banner.getString().toAnsiString()};
+            if (!MatchTestSeams.AfterFrame(report))
+                over = true;
+        }
+    }
+}

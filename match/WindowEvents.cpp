@@ -1,0 +1,51 @@
+#include "match/WindowEvents.h"
+
+#include "app/GameWindow.h"
+#include "app/SharedObjects.h"
+#include "match/Camera.h"
+
+#include <SFML/OpenGL.hpp>
+
+bool FullscreenMode = false;
+
+namespace {
+
+constexpr const char* RecreatedTitle = "Quarrendel";
+
+void SetViewportToWindow()
+{
+    const sf::Vector2u size = WindowSize();
+    glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+}
+
+}  // namespace
+
+void HandleWindowEvent(const sf::Event& event)
+{
+    if (!MainWindow)
+        return;
+    if (event.type == sf::Event::Closed)
+        MainWindow->close();
+    if (event.type == sf::Event::KeyPressed) {
+        if (event.key.code == sf::Keyboard::Escape)
+            MainWindow->close();
+        if (event.key.code == sf::Keyboard::F)
+            ToggleWindowMode();
+    }
+    // The window's current size, not the one in the event: later resizes may
+    // already be queued behind this one.
+    if (event.type == sf::Event::Resized && MainWindowOpen())
+        SetViewportToWindow();
+}
+
+void ToggleWindowMode()
+{
+    FullscreenMode = !FullscreenMode;
+    if (MainWindow)
+        MainWindow->close();
+    CreateMainWindow(RecreatedTitle, FullscreenMode);
+    // The new context starts from OpenGL's defaults.
+    MainWindow->setActive(true);
+    SetupScene();
+    SetViewportToWindow();
+}

@@ -1,0 +1,102 @@
+#include "MatchFixtures.h"
+
+#include "app/GameWindow.h"
+#include "support/TestSupport.h"
+
+#include <SFML/OpenGL.hpp>
+#include <GL/glu.h>
+
+#include <vector>
+
+void ClearWorld()
+{
+    AllocateWorldGrids();
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int layer = 0; layer < WorldLayers; ++layer)
+            for (int z = 0; z < WorldDepth; ++z) {
+                BlockGrid[x][layer][z] = 0;
+                ExposureGrid[x][layer][z] = 0;
+                ShadowGrid[x][layer][z] = 0;
+                TintGrid[x][layer][z] = Tint{1.0f, 1.0f, 1.0f};
+            }
+}
+
+void PlaceBlock(int x, int layer, int z, Tint tint, bool shadowed)
+{
+    BlockGrid[x][layer][z] = 1;
+    ExposureGrid[x][layer][z] = 1;
+    ShadowGrid[x][layer][z] = shadowed ? 1 : 0;
+    TintGrid[x][layer][z] = tint;
+}
+
+void LookDownOnWorld()
+{
+    SceneCamera.Eye = Vec3{50.0f, 170.0f, 50.0f};
+    SceneCamera.Centre = Vec3{50.0f, 0.0f, 50.0f};
+    SceneCamera.Up = Vec3{0.0f, 0.0f, -1.0f};
+}
+
+sf::Vector2i ProjectToWindow(float x, float y, float z)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyCamera();
+    GLdouble model[16] = {};
+    GLdouble projection[16] = {};
+    GLint viewport[4] = {};
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble wx = 0.0;
+    GLdouble wy = 0.0;
+    GLdouble wz = 0.0;
+    gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
+    const int height = static_cast<int>(WindowSize().y);
+    return {static_cast<int>(wx), height - 1 - static_cast<int>(wy)};
+}
+
+sf::Color TopFaceColour(int x, int z)
+{
+    const sf::Vector2i pixel = ProjectToWindow(static_cast<float>(x) + 0.5f, 1.0f, static_cast<float>(z) + 0.5f);
+    return ReadPixel(pixel.x, pixel.y);
+}
+
+sf::Image ReadWindow()
+{
+    const sf::Vector2u size = WindowSize();
+    std::vector<sf::Uint8> pixels(static_cast<std::size_t>(size.x) * size.y * 4u, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y), GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    // OpenGL's rows run bottom up.
+    std::vector<sf::Uint8> flipped(pixels.size(), 0);
+    const std::size_t row = static_cast<std::size_t>(size.x) * 4u;
+    for (unsigned int y = 0; y < size.y; ++y)
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                    flipped.begin() + static_cast<std::ptrdiff_t>((size.y - 1 - y) * row));
+    sf::Image image;
+    image.create(size.x, size.y, flipped.data());
+    return image;
+}
+
+bool IsBlack(sf::Color colour) { return colour.r == 0 && colour.g == 0 && colour.b == 0; }
+
+#include "app/SharedObjects.h"
+
+#include <X11/Xlib.h>
+
+std::string WindowTitle()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || !MainWindow)
+        return "";
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display, MainWindow->getSystemHandle(), &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    XCloseDisplay(display);
+    return title;
+}

@@ -1,0 +1,36 @@
+// Small worlds and views for the match's drawing tests.
+#pragma once
+
+#include "match/Camera.h"
+#include "world/WorldGrids.h"
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Image.hpp>
+
+#include <string>
+
+// Allocates the grids and empties them: no block, nothing exposed or
+// shadowed, every tint white.
+void ClearWorld();
+
+// A solid block at (x, layer, z), exposed, with its tint and shadow flag.
+void PlaceBlock(int x, int layer, int z, Tint tint, bool shadowed = false);
+
+// Looks straight down on the whole 100 x 100 world from high above its
+// middle; the focus (which only steers the culling window) is left alone.
+void LookDownOnWorld();
+
+// The window pixel (x from the left, y from the top) at which the point
+// (x, y, z) of the world appears through SceneCamera.
+sf::Vector2i ProjectToWindow(float x, float y, float z);
+
+// The colour of the top face of the layer-0 block at column (x, z).
+sf::Color TopFaceColour(int x, int z);
+
+// The whole back buffer as an image, top row first.
+sf::Image ReadWindow();
+
+bool IsBlack(sf::Color colour);
+
+// MainWindow's title as the X server has it.
+std::string WindowTitle();

@@ -1,0 +1,236 @@
+#include "MatchFixtures.h"
+#include "app/GameWindow.h"
+#include "app/SharedObjects.h"
+#include "match/FrameClock.h"
+#include "match/MatchBanner.h"
+#include "match/MatchLoop.h"
+#include "match/WindowEvents.h"
+#include "support/TestSupport.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/System/Err.hpp>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+sf::Event KeyPress(sf::Keyboard::Key key)
+{
+    sf::Event event;
+    event.type = sf::Event::KeyPressed;
+    event.key = sf::Event::KeyEvent{key, false, false, false, false};
+    return event;
+}
+
+// One frame of a scripted match: the events it polls and how long it takes.
+struct ScriptedFrame {
+    std::vector<sf::Event> Events;
+    float Seconds = 0.02f;
+};
+
+// Plays RunMatch for the frames of the script (fewer if the window closes),
+// with frames of the scripted lengths; returns what each frame left.
+class MatchScript {
+public:
+    explicit MatchScript(std::vector<ScriptedFrame> frames) : Frames(std::move(frames)) {}
+
+    ~MatchScript()
+    {
+        MatchTestSeams = MatchSeams();
+        FrameTimeSource = nullptr;
+    }
+
+    std::vector<MatchFrameReport> Play(std::function<void(int)> beforePresent = nullptr)
+    {
+        std::vector<MatchFrameReport> reports;
+        std::size_t polled = 0;
+        int frame = 0;
+        // The clock reads the time once when it starts and once per frame.
+        std::size_t clockReads = 0;
+        FrameTimeSource = [this, &clockReads] {
+            double now = 0.0;
+            for (std::size_t i = 0; i < clockReads && i < Frames.size(); ++i)
+                now += Frames[i].Seconds;
+            ++clockReads;
+            return now;
+        };
+        MatchTestSeams.PollEvent = [this, &polled, &frame](sf::Event& event) {
+            const std::vector<sf::Event>& events = Frames[static_cast<std::size_t>(frame)].Events;
+            if (polled == events.size())
+                return false;
+            event = events[polled++];
+            return true;
+        };
+        MatchTestSeams.BeforePresent = [&frame, &beforePresent] {
+            if (beforePresent)
+                beforePresent(frame);
+        };
+        MatchTestSeams.AfterFrame = [this, &reports, &polled, &frame](const MatchFrameReport& report) {
+            reports.push_back(report);
+            polled = 0;
+            ++frame;
+            return static_cast<std::size_t>(frame) < Frames.size();
+        };
+        RunMatch(50.0f, 50.0f);
+        return reports;
+    }
+
+private:
+    std::vector<ScriptedFrame> Frames;
+};
+
+const sf::Event P = KeyPress(sf::Keyboard::P);
+const sf::Event Space = KeyPress(sf::Keyboard::Space);
+const sf::Event F = KeyPress(sf::Keyboard::F);
+const sf::Event Escape = KeyPress(sf::Keyboard::Escape);
+const sf::Event W = KeyPress(sf::Keyboard::W);
+
+class MatchLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OpenTestWindow();
+        ClearWorld();
+        PlaceBlock(45, 0, 45, Tint{0.9f, 0.2f, 0.2f});
+    }
+};
+
+}  // namespace
+
+TEST_F(MatchLoopTest, PauseKeysFlipThePauseState)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<sf::Event>> events;  // per frame
+        std::vector<bool> paused;                     // per frame
+    };
+    const Case cases[] = {
+        {"P pauses and resumes", {{P}, {}, {P}, {}}, {true, true, false, false}},
+        {"Space pauses and resumes", {{Space}, {}, {Space}}, {true, true, false}},
+        {"P and Space in one frame cancel", {{P, Space}, {}}, {false, false}},
+        {"P then Space", {{P}, {Space}}, {true, false}},
+        {"three presses in one frame", {{P, P, Space}}, {true}},
+        {"other keys leave it", {{W}, {P}, {W}}, {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ScriptedFrame> frames;
+        for (const auto& events : c.events)
+            frames.push_back(ScriptedFrame{events, 0.02f});
+        const std::vector<MatchFrameReport> reports = MatchScript(frames).Play();
+        ASSERT_EQ(reports.size(), c.paused.size());
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].Frame, static_cast<int>(i));
+            EXPECT_EQ(reports[i].Paused, c.paused[i]) << "frame " << i;
+        }
+    }
+}
+
+TEST_F(MatchLoopTest, EscapeClosesTheWindowAndEndsTheMatchAfterItsFrame)
+{
+    const std::vector<MatchFrameReport> reports = MatchScript({{{}}, {{Escape}}, {{}}, {{}}}).Play();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[1].Paused);
+    EXPECT_FALSE(MainWindowOpen());
+}
+
+TEST_F(MatchLoopTest, ClosedWindowRunsNoFrame)
+{
+    MainWindow->close();
+    EXPECT_TRUE(MatchScript(std::vector<ScriptedFrame>(1)).Play().empty());
+}
+
+TEST_F(MatchLoopTest, FTogglesTheWindowAndLeavesThePause)
+{
+    const std::vector<MatchFrameReport> reports =
+        MatchScript({{{P}}, {{F}}, {{}}, {{F}}, {{}}, {{P}}}).Play();
+    ASSERT_EQ(reports.size(), 6u);
+    const bool paused[] = {true, true, true, true, true, false};
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        EXPECT_EQ(reports[i].Paused, paused[i]) << "frame " << i;
+    EXPECT_FALSE(FullscreenMode);
+    EXPECT_TRUE(MainWindowOpen());
+    EXPECT_EQ(WindowTitle(), "Quarrendel");
+    EXPECT_EQ(MainWindow->getSize(), sf::Vector2u(800u, 600u));
+}
+
+TEST_F(MatchLoopTest, ClockIsResetInPausedFrames)
+{
+    // A long pause: resuming advances by one frame's duration only.
+    const std::vector<MatchFrameReport> reports =
+        MatchScript({{{}, 0.02f}, {{P}, 0.03f}, {{}, 5.0f}, {{}, 7.0f}, {{P}, 0.04f}, {{}, 0.05f}}).Play();
+    ASSERT_EQ(reports.size(), 6u);
+    const float seconds[] = {0.02f, 0.03f, 5.0f, 7.0f, 0.04f, 0.05f};
+    const bool paused[] = {false, true, true, true, false, false};
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_NEAR(reports[i].FrameSeconds, seconds[i], 1e-6f) << "frame " << i;
+        EXPECT_EQ(reports[i].Paused, paused[i]) << "frame " << i;
+    }
+}
+
+TEST_F(MatchLoopTest, BannerShowsThePauseFromTheFrameAfterPausing)
+{
+    // A frame shows the line the previous one left.
+    const std::vector<MatchFrameReport> reports = MatchScript({{{}}, {{P}}, {{}}, {{P}}, {{}}}).Play();
+    ASSERT_EQ(reports.size(), 5u);
+    const char* left[] = {"", PausedLine, PausedLine, "", ""};
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        EXPECT_EQ(reports[i].BannerLine, left[i]) << "frame " << i;
+}
+
+TEST(MatchBanner, EmptyAtThreeHundredInSizeThirtyFive)
+{
+    const sf::Text banner = MakeBannerText();
+    EXPECT_TRUE(banner.getString().isEmpty());
+    EXPECT_EQ(banner.getCharacterSize(), 35u);
+    EXPECT_EQ(banner.getPosition(), sf::Vector2f(300.0f, 300.0f));
+    EXPECT_EQ(banner.getFont(), &GameFont);
+    EXPECT_EQ(banner.getFillColor(), sf::Color::White);
+}
+
+TEST_F(MatchLoopTest, FirstFrameLooksAtTheOriginThenFollowsTheFocus)
+{
+    std::vector<Camera> seen;
+    MatchScript({{{}}, {{}}}).Play([&seen](int) { seen.push_back(SceneCamera); });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Eye.x, 100.0f);
+    EXPECT_EQ(seen[0].Eye.y, 0.0f);
+    EXPECT_EQ(seen[0].Eye.z, 100.0f);
+    EXPECT_EQ(seen[0].FocusX, 0.0f);
+    EXPECT_EQ(seen[0].FocusZ, 0.0f);
+    EXPECT_EQ(seen[1].Eye.x, 10.0f);
+    EXPECT_EQ(seen[1].Eye.y, 30.0f);
+    EXPECT_EQ(seen[1].Eye.z, 10.0f);
+}
+
+TEST_F(MatchLoopTest, MissingOrBrokenBloomFileStillDrawsTheWorld)
+{
+    struct Case {
+        const char* name;
+        const char* shader;  // null: no file
+    };
+    const Case cases[] = {{"missing", nullptr}, {"broken", "void main( {"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = MakeTempDir(std::string("match-bloom-") + c.name);
+        if (c.shader)
+            std::ofstream(dir / "bloom.sfx") << c.shader;
+        ScopedWorkingDir inDir(dir);
+        std::ostringstream errors;
+        std::streambuf* previous = sf::err().rdbuf(errors.rdbuf());
+        // The second frame looks at the focus (0, 0) from (10, 30, 10).
+        PlaceBlock(2, 0, 2, Tint{0.9f, 0.2f, 0.2f});
+        sf::Color colour;
+        MatchScript({{{}}, {{}}}).Play([&colour](int frame) {
+            if (frame == 1)
+                colour = TopFaceColour(2, 2);
+        });
+        sf::err().rdbuf(previous);
+        EXPECT_FALSE(errors.str().empty());
+        EXPECT_GT(colour.r, 150);
+        EXPECT_LT(colour.g, 100);
+    }
+}
