@@ -1,7 +1,6 @@
 #include "match/Combatants.h"
 
 #include "combat/Bullet.h"
-#include "combat/Figure.h"
 
 #include <cmath>
 
@@ -34,8 +33,8 @@ bool WithinHitBox(const Bullet& bullet, const Combatant& combatant)
            TruncatedGap(combatant.PosZ, bullet.PosZ) < HitReachZ;
 }
 
-// The combatant, other than the shooter, that this bullet hits first, as a
-// pointer to its Health; null when none.
+// The Health of the first combatant, other than the shooter, that this
+// bullet hits; null when none.
 float* HitTarget(const Bullet& bullet, Player& player, Bot& bot1, Bot& bot2, Bot& bot3)
 {
     if (bullet.Owner != PlayerOwner && WithinHitBox(bullet, player))
@@ -49,85 +48,37 @@ float* HitTarget(const Bullet& bullet, Player& player, Bot& bot1, Bot& bot2, Bot
 
 }  // namespace
 
-MatchCombatants::MatchCombatants(float startX, float startZ)
-    : ThePlayer(startX, StartHeight, startZ),
-      Bot1(startX + BotStartOffset, StartHeight, startZ, 1),
-      Bot2(startX - BotStartOffset, StartHeight, startZ, 2),
-      Bot3(startX, StartHeight, startZ + BotStartOffset, 3)
-{
-}
-
-void DrawCombatants(MatchCombatants& combatants)
-{
-    combatants.ThePlayer.Draw();
-    combatants.Bot1.Draw();
-    combatants.Bot2.Draw();
-    combatants.Bot3.Draw();
-}
-
-void ParkDeadCombatants(MatchCombatants& combatants)
-{
-    ParkIfDead(combatants.ThePlayer, PlayerParkingX);
-    ParkIfDead(combatants.Bot1, BotParkingX);
-    ParkIfDead(combatants.Bot2, BotParkingX);
-    ParkIfDead(combatants.Bot3, BotParkingX);
-}
-
-void UpdateCombatants(MatchCombatants& combatants, float frameSeconds)
-{
-    Player& player = combatants.ThePlayer;
-    Bot& bot1 = combatants.Bot1;
-    Bot& bot2 = combatants.Bot2;
-    Bot& bot3 = combatants.Bot3;
-    player.Update(frameSeconds);
-    bot1.Update(frameSeconds, player.PosX, player.PosZ, bot2.PosX, bot2.PosZ, bot3.PosX, bot3.PosZ);
-    bot2.Update(frameSeconds, player.PosX, player.PosZ, bot1.PosX, bot1.PosZ, bot3.PosX, bot3.PosZ);
-    bot3.Update(frameSeconds, player.PosX, player.PosZ, bot1.PosX, bot1.PosZ, bot2.PosX, bot2.PosZ);
-    ResolveBulletHits(player, bot1, bot2, bot3);
-}
-
 void ResolveBulletHits(Player& player, Bot& bot1, Bot& bot2, Bot& bot3)
 {
     for (Bullet* bullet : BulletList) {
         if (float* health = HitTarget(*bullet, player, bot1, bot2, bot3)) {
             *health -= 1.0f;
-            RemoveBullet(bullet);  // the walk ends here, so the loop is left at once
+            RemoveBullet(bullet);  // the walk ends with the first hit
             return;
         }
     }
 }
 
-std::string CheckWinner(MatchCombatants& combatants, float frameSeconds)
+const char* CheckWinners(const Player& player, const Bot& bot1, const Bot& bot2, const Bot& bot3,
+                         float frameSeconds, float& winTimer)
 {
-    const bool playerDead = Dead(combatants.ThePlayer.Health);
-    const bool bot1Dead = Dead(combatants.Bot1.Health);
-    const bool bot2Dead = Dead(combatants.Bot2.Health);
-    const bool bot3Dead = Dead(combatants.Bot3.Health);
-    std::string line;
-    auto hold = [&](const char* winnerLine) {
+    const bool bot1Dead = Dead(bot1.Health);
+    const bool bot2Dead = Dead(bot2.Health);
+    const bool bot3Dead = Dead(bot3.Health);
+    const char* line = nullptr;
+    auto holds = [&](const char* winnerLine) {
         line = winnerLine;
-        combatants.WinTimer += frameSeconds;
+        winTimer += frameSeconds;
     };
     if (bot1Dead && bot2Dead && bot3Dead)
-        hold("Player Wins");
-    if (!playerDead)
+        holds("Player Wins");
+    if (!Dead(player.Health))
         return line;
     if (bot2Dead && bot3Dead)
-        hold("Bot1 Wins");
+        holds("Bot1 Wins");
     if (bot1Dead && bot3Dead)
-        hold("Bot2 Wins");
+        holds("Bot2 Wins");
     if (bot1Dead && bot2Dead)
-        hold("Bot3 Wins");
+        holds("Bot3 Wins");
     return line;
-}
-
-bool MatchOver(const MatchCombatants& combatants)
-{
-    return combatants.WinTimer > WinDisplaySeconds;
-}
-
-std::string StepMatchSimulation(MatchCombatants& combatants, float frameSeconds)
-{
-    UpdateCombatants(combatants, frameSeconds);
-    return CheckWinner(combatants, frameSeconds);
 }

@@ -3,7 +3,7 @@
 #include "combat/Bot.h"
 #include "combat/Figure.h"
 #include "combat/Heading.h"
-#include "match/Combatants.h"
+#include "match/MatchCombatants.h"
 
 #include <cmath>
 
@@ -193,7 +193,7 @@ TEST_F(BotTest, BotTwoSeesWhereBotOneMovedInTheSameFrame)
     match.Bot1.PosZ = match.Bot1.PrevZ = 62.0f;
     match.Bot3.PosX = match.Bot3.PrevX = 5.0f;
     match.Bot3.PosZ = match.Bot3.PrevZ = 95.0f;
-    UpdateCombatants(match, 0.5f);
+    match.Update(0.5f);
     EXPECT_NEAR(match.Bot1.PosZ, 59.0f, 1e-2f);
     // Bot 1, now 9 away, is nearer than the player (10.5): bot 2 backs away
     // from it along -z instead of walking towards the player along +x.

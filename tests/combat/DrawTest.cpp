@@ -5,7 +5,7 @@
 
 #include "app/GameWindow.h"
 #include "combat/Figure.h"
-#include "match/Combatants.h"
+#include "match/MatchCombatants.h"
 #include "support/TestSupport.h"
 
 #include <SFML/Graphics/Texture.hpp>
@@ -107,7 +107,7 @@ TEST_F(DrawTest, StatusLinesStandAtTheLeftInRows)
 {
     MatchCombatants match(50.0f, 50.0f);
     match.Bot2.Health = 0.0f;
-    DrawCombatants(match);
+    match.Draw();
     // Count lit pixels in each 50-pixel row of the top-left corner.
     int lit[4] = {0, 0, 0, 0};
     for (int row = 0; row < 4; ++row)

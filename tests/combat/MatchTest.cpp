@@ -1,6 +1,7 @@
 #include "CombatFixture.h"
 
 #include "match/Combatants.h"
+#include "match/MatchCombatants.h"
 
 class MatchTest : public CombatTest {
 protected:
@@ -149,24 +150,26 @@ TEST_F(WinnerTest, QuarterSecondFramesEndAtTheNinthWinnerFrame)
     Match.Bot1.Health = 0.0f;
     Match.Bot2.Health = 0.0f;
     Match.Bot3.Health = 0.0f;
+    bool over = false;
     for (int frame = 1; frame <= 8; ++frame) {
-        ParkDeadCombatants(Match);
-        EXPECT_EQ(StepMatchSimulation(Match, 0.25f), "Player Wins");
-        EXPECT_FALSE(MatchOver(Match)) << "frame " << frame;
+        Match.ParkTheDead();
+        EXPECT_EQ(StepMatchSimulation(Match, 0.25f, over), "Player Wins");
+        EXPECT_FALSE(over) << "frame " << frame;
     }
     EXPECT_EQ(Match.WinTimer, 2.0f);
-    EXPECT_EQ(StepMatchSimulation(Match, 0.25f), "Player Wins");
-    EXPECT_TRUE(MatchOver(Match));
+    EXPECT_EQ(StepMatchSimulation(Match, 0.25f, over), "Player Wins");
+    EXPECT_TRUE(over);
 }
 
 TEST_F(WinnerTest, NoWinnerWhileTwoLive)
 {
     Match.Bot1.Health = 0.0f;
     Match.Bot2.Health = 0.0f;
-    EXPECT_EQ(StepMatchSimulation(Match, 0.25f), "");
+    bool over = false;
+    EXPECT_EQ(StepMatchSimulation(Match, 0.25f, over), "");
     EXPECT_EQ(Match.WinTimer, 0.0f);
     Match.ThePlayer.Health = 0.0f;
-    EXPECT_EQ(StepMatchSimulation(Match, 0.25f), "Bot3 Wins");
+    EXPECT_EQ(StepMatchSimulation(Match, 0.25f, over), "Bot3 Wins");
     EXPECT_EQ(Match.WinTimer, 0.25f);
 }
 
@@ -195,7 +198,13 @@ TEST_F(WinnerTest, ChecksRunInOrderAndALivingPlayerSkipsTheBots)
         match.Bot1.Health = c.bot1Dead ? 0.0f : 1.0f;
         match.Bot2.Health = c.bot2Dead ? 0.0f : 1.0f;
         match.Bot3.Health = c.bot3Dead ? -1.0f : 1.0f;
-        EXPECT_EQ(CheckWinner(match, 0.5f), c.line);
+        float winTimer = 0.0f;
+        const char* line = CheckWinners(match.ThePlayer, match.Bot1, match.Bot2, match.Bot3, 0.5f, winTimer);
+        EXPECT_STREQ(line ? line : "", c.line);
+        EXPECT_EQ(winTimer, 0.5f * c.frames);
+        sf::Text banner;
+        EXPECT_FALSE(match.CheckWinner(0.5f, banner)) << "2 seconds at most";
+        EXPECT_EQ(banner.getString().toAnsiString(), c.line) << "left empty when none held";
         EXPECT_EQ(match.WinTimer, 0.5f * c.frames);
     }
 }
@@ -206,12 +215,13 @@ TEST_F(WinnerTest, TheLastSurvivorKilledInFlightEndsOnBotThree)
     Match.Bot1.Health = 0.0f;
     Match.Bot2.Health = 0.0f;
     Match.Bot3.Health = 1.0f;
-    ParkDeadCombatants(Match);
+    Match.ParkTheDead();
     // Bot 3 stands still at its start (50, 90) while a bullet of bot 1 arrives.
     FlatWorld(6);
     Match.Bot3.PosY = Match.Bot3.PrevY = -5.0f;
     FireBullet(49.0f, -4.0f, 89.5f, 0.0f, 0.0f, 1);
-    EXPECT_EQ(StepMatchSimulation(Match, 0.25f), "Bot3 Wins");
+    bool over = false;
+    EXPECT_EQ(StepMatchSimulation(Match, 0.25f, over), "Bot3 Wins");
     EXPECT_EQ(Match.Bot3.Health, 0.0f);
     EXPECT_EQ(Match.WinTimer, 1.0f) << "four checks held";
 }
@@ -219,10 +229,10 @@ TEST_F(WinnerTest, TheLastSurvivorKilledInFlightEndsOnBotThree)
 TEST_F(WinnerTest, ParkedCombatantsAreOutOfReach)
 {
     Match.Bot1.Health = 0.0f;
-    ParkDeadCombatants(Match);
+    Match.ParkTheDead();
     EXPECT_EQ(Match.Bot1.PosX, -500.0f);
     Match.ThePlayer.Health = 0.0f;
-    ParkDeadCombatants(Match);
+    Match.ParkTheDead();
     EXPECT_EQ(Match.ThePlayer.PosX, -100.0f);
     EXPECT_EQ(Match.Bot2.PosX, 10.0f);
 }

@@ -4,7 +4,7 @@
 #include "CombatFixture.h"
 
 #include "combat/Figure.h"
-#include "match/Combatants.h"
+#include "match/MatchCombatants.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -152,15 +152,16 @@ TEST_F(SoakTest, MatchesOfRaggedFramesStayFiniteAndEnd)
         // Bullets in flight carry over from the previous match, as in the game.
         MatchCombatants match(start, start);
         double simulated = 0.0;
-        while (!MatchOver(match)) {
+        bool over = false;
+        while (!over) {
             if (!cratersCarve && simulated > SimulatedSecondsLimit)
                 break;
             ASSERT_LT(simulated, SimulatedSecondsLimit) << "the match stalled: " << Describe(match);
             if (scripted)
                 ScriptInput(random);
             const float frameSeconds = FrameSeconds(random);
-            ParkDeadCombatants(match);  // the drawing step of the frame
-            StepMatchSimulation(match, frameSeconds);
+            match.ParkTheDead();  // the drawing step of the frame
+            StepMatchSimulation(match, frameSeconds, over);
             simulated += frameSeconds;
             ++framesInAll;
             const std::string faults = Faults(match);
@@ -181,8 +182,9 @@ TEST_F(SoakTest, EnormousFramesStayFinite)
         GameInput->SetMouseButton(sf::Mouse::Right, true);
         GameInput->SetMousePosition(700, 100);
         for (int frame = 0; frame < 6; ++frame) {
-            ParkDeadCombatants(match);
-            StepMatchSimulation(match, frameSeconds);
+            match.ParkTheDead();
+            bool over = false;
+            StepMatchSimulation(match, frameSeconds, over);
             const std::string faults = Faults(match);
             ASSERT_TRUE(faults.empty()) << faults;
             // Between updates the positions may lie far outside the world;
