@@ -5,6 +5,7 @@
  *   colours FILE.ppm X Y W H      count pixels of a rectangle by colour class
  *   figures FILE.ppm X Y W H MIN  count red blobs of at least MIN pixels
  *   diff A.ppm B.ppm X Y W H      count pixels that differ visibly
+ *   kept A.ppm B.ppm X Y W H      count white pixels of A still white in B
  *   peak FILE.wav FROM TO         loudest 16-bit sample between two byte offsets
  */
 #define _POSIX_C_SOURCE 200809L
@@ -189,6 +190,27 @@ static int Diff(int argc, char** argv)
     return 0;
 }
 
+/* How much of a white drawing in A (a text) is still there in B. */
+static int Kept(int argc, char** argv)
+{
+    if (argc != 8)
+        Die("usage: kept A.ppm B.ppm X Y W H", NULL);
+    Picture a = ReadPpm(argv[2]);
+    Picture b = ReadPpm(argv[3]);
+    if (a.Width != b.Width || a.Height != b.Height) {
+        printf("0\n");
+        return 0;
+    }
+    int x0 = atoi(argv[4]), y0 = atoi(argv[5]), w = atoi(argv[6]), h = atoi(argv[7]);
+    Clip(&a, &x0, &y0, &w, &h);
+    long kept = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            kept += IsWhite(At(&a, x, y)) && IsWhite(At(&b, x, y));
+    printf("%ld\n", kept);
+    return 0;
+}
+
 /* The output is set to 16-bit samples (sample-type = int16) by the scripts. */
 static int Peak(int argc, char** argv)
 {
@@ -271,12 +293,13 @@ static int Grab(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        Die("usage: close|grab|colours|figures|diff|peak ...", NULL);
+        Die("usage: close|grab|colours|figures|diff|kept|peak ...", NULL);
     if (strcmp(argv[1], "close") == 0) return Close(argc, argv);
     if (strcmp(argv[1], "grab") == 0) return Grab(argc, argv);
     if (strcmp(argv[1], "colours") == 0) return Colours(argc, argv);
     if (strcmp(argv[1], "figures") == 0) return Figures(argc, argv);
     if (strcmp(argv[1], "diff") == 0) return Diff(argc, argv);
+    if (strcmp(argv[1], "kept") == 0) return Kept(argc, argv);
     if (strcmp(argv[1], "peak") == 0) return Peak(argc, argv);
     Die("unknown command", argv[1]);
     return 2;

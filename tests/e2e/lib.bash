@@ -172,6 +172,17 @@ wait_for() {
   done
 }
 
+# Like wait_for, but only tells whether the check held in time.
+wait_until() {
+  local seconds=$1; shift
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    kill -0 "$GAME_PID" 2>/dev/null || return 1
+    sleep 0.2
+  done
+}
+
 # Keeps a screenshot for the documentation when E2E_SHOTS names a directory.
 keep_shot() {
   if [ -n "${E2E_SHOTS:-}" ]; then
@@ -218,28 +229,48 @@ map_select_shown() { shot now && captions_at now $BACK $CANYON $ICE $ISLAND; }
 
 # The four status lines of a match at the top left: "Player: 40" at y 0,
 # "Bot1: 40" at 50, "Bot2: 40" at 100, "Bot3: 40" at 150.
-status_lines_shown() {
-  shot now
+status_lines_in() {
   local y
   for y in 0 50 100 150; do
-    [ "$(white_in now 0 "$y" 240 45)" -ge 100 ] || return 1
+    [ "$(white_in "$1" 0 "$y" 240 45)" -ge 100 ] || return 1
   done
+}
+# The status lines over a world that covers most of the window.
+status_lines_shown() {
+  shot now
+  status_lines_in now || return 1
   colours now 0 200 "$WIN_W" $((WIN_H - 200))
-  [ $((black * 2)) -lt "$total" ]  # the world covers most of the window
+  [ $((black * 2)) -lt "$total" ]
 }
 
-# From a freshly started game: "Play Game", then the map's button, then the
-# first frames of its match. MAP is canyon, ice or island.
-start_match() {
+# From a freshly started game: "Play Game", then the map selection, with the
+# pointer on the map's button. MAP is canyon, ice or island.
+to_map_button() {
   local y
   case $1 in canyon) y=123 ;; ice) y=223 ;; island) y=323 ;; *) fail "no map $1" ;; esac
   move_to 20 20
   wait_for 60 "the main menu" main_menu_shown
   press_at 400 425
   wait_for 30 "the map selection" map_select_shown
-  # A short press: the match must not see the button still held, or the
-  # player would fire.
-  press_at 400 "$y" 0.1
+  move_to 400 "$y"
+}
+
+# A short press where the pointer is: long enough for a pass of the menu to
+# see it held most of the time, short enough that its release is queued
+# before the match that it starts polls its first events, so the player does
+# not start out firing.
+short_press() { xdo mousedown 1; sleep 0.06; xdo mouseup 1; }
+
+# From a freshly started game to the first frames of the map's match. A
+# press that no pass of the menu saw is tried again.
+start_match() {
+  local attempt
+  to_map_button "$1"
+  for attempt in 1 2 3 4 5 6; do
+    short_press
+    wait_until 8 status_lines_shown && break
+    map_select_shown || break
+  done
   move_to 400 300  # the middle of the window: the view does not scroll
   wait_for 60 "the $1 match with its status lines" status_lines_shown
 }

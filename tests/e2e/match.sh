@@ -20,18 +20,18 @@ BANNER="300 300 260 45"   # "Game Paused" at (300, 300)
 # The share (in percent) of the terrain's pixels in a colour class.
 share() { colours now $TERRAIN; echo $(( ${!1} * 100 / total )); }
 
-# Each map's colours, lit and shaded: Canyon brown rock with green and grey,
-# no water; Ice white with blue, nothing green or brown; Island green and sand
-# around blue water.
+# Each map's colours, lit and shaded, around the player at the start: Canyon
+# brown rock with grey and green, no water; Ice white and grey with blue,
+# nothing green or brown; Island mostly grass with sand, no grey rock.
 check_colours() {
   shot now
   local brown green blue grey white
   brown=$(share brown); green=$(share green); blue=$(share blue); grey=$(share grey); white=$(share white)
   echo "$1: brown $brown% green $green% blue $blue% grey $grey% white $white%"
   case $1 in
-    canyon) [ "$brown" -ge 10 ] && [ "$blue" -le 1 ] ;;
-    ice) [ $((grey + white + blue)) -ge 30 ] && [ "$green" -le 1 ] && [ "$brown" -le 1 ] ;;
-    island) [ "$green" -ge 5 ] && [ "$blue" -ge 2 ] ;;
+    canyon) [ "$brown" -ge 10 ] && [ "$grey" -ge 5 ] && [ "$green" -ge 1 ] && [ "$blue" -le 1 ] ;;
+    ice) [ $((grey + white)) -ge 30 ] && [ "$blue" -ge 1 ] && [ "$green" -le 1 ] && [ "$brown" -le 1 ] ;;
+    island) [ "$green" -ge 40 ] && [ "$brown" -ge 1 ] && [ "$grey" -le 10 ] ;;
   esac || fail "the $1 match is not in its map's colours"
 }
 
@@ -49,7 +49,8 @@ for map in canyon ice island; do
   [ "$(figures)" -ge 1 ] || fail "no figure in the $map match"
 
   if [ "$map" = canyon ]; then
-    # F1: the world as loaded, 140,000 single digits with their separators.
+    # F1, early, before any crater: the world as loaded, 140,000 single
+    # digits with their separators.
     xdo keydown F1
     saved() { [ -f level.txt ] && [ "$(stat -c %s level.txt)" -eq 280000 ]; }
     wait_for 30 "level.txt of 280,000 bytes" saved
@@ -63,26 +64,32 @@ for map in canyon ice island; do
     [ "$(wc -l <saved.cells)" -eq 140000 ] || fail "level.txt holds $(wc -l <saved.cells) numbers"
     paste saved.cells loaded.cells | awk '$1 != $2 && $1 != 0 { bad++ } END { exit bad > 0 }' ||
       fail "level.txt does not hold the Canyon level"
+  fi
 
-    # P: "Game Paused" over a still picture; P again: the banner goes and
-    # the player walks (the view follows it).
-    shot running
-    base=$(white_in running $BANNER)
+  wait_for 60 "four figures in the $map match" all_figures
+  keep_shot now "figures-$map"
+
+  if [ "$map" = canyon ]; then
+    # P: "Game Paused" over a still picture.
     xdo key p
-    paused() { shot now; [ "$(white_in now $BANNER)" -ge $((base + 300)) ]; }
-    wait_for 20 "\"Game Paused\"" paused
+    paused() { shot now; [ "$(differ now still 0 200 800 400)" -lt 200 ] 2>/dev/null && [ "$(white_in now $BANNER)" -ge 300 ]; }
+    banner_still() { cp now.ppm still.ppm 2>/dev/null || true; sleep 0.5; paused; }
+    shot still
+    wait_for 20 "\"Game Paused\" over a still match" banner_still
     keep_shot now paused
     cp now.ppm paused.ppm
     xdo keydown w; sleep 0.5; xdo keyup w
-    shot still
-    [ "$(differ still paused)" -lt 500 ] || fail "the paused match moved"
+    shot now
+    [ "$(differ now paused)" -lt 200 ] || fail "the paused match moved"
+    # P again: the banner's strokes are gone (the white bullets fly on) and
+    # the player walks again (the view follows it).
     xdo key p
-    resumed() { shot now; [ "$(white_in now $BANNER)" -lt $((base + 100)) ]; }
+    resumed() { shot now; [ "$(helper kept paused.ppm now.ppm $BANNER)" -lt $(( $(white_in paused $BANNER) / 3 )) ]; }
     wait_for 20 "the banner gone after P" resumed
     cp now.ppm resumed.ppm
     xdo keydown w; sleep 1; xdo keyup w
     walked() { shot now; [ "$(differ now resumed 0 200 800 400)" -ge 5000 ]; }
-    wait_for 20 "the view following the player" walked
+    wait_for 20 "the match running again" walked
 
     # F: full screen, titled "Quarrendel", the match goes on; F: a window.
     xdo key f
@@ -98,7 +105,6 @@ for map in canyon ice island; do
     wait_for 30 "the match in a window again" status_lines_shown
   fi
 
-  wait_for 60 "four figures in the $map match" all_figures
   xdo key Escape
   expect_exit 0
 done
