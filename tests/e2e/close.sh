@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The window's close box ends the program with status 0, from the main menu,
-# from the instructions (every screen unwinds), and from a match when the
-# game has one.
+# from the instructions and from a match (every screen unwinds).
 set -euo pipefail
 game=$1
 SOURCE_DIR=$2
@@ -29,14 +28,10 @@ wait_for 30 "the instructions" instructions_shown
 helper close "$WID"
 expect_exit 0
 
-if (require_match "$game" >/dev/null); then
-  start_game "$game"
-  take_window "Brimolund"
-  start_match canyon
-  helper close "$WID"
-  expect_exit 0
-else
-  echo "close: $(require_match "$game" || true)"
-fi
+start_game "$game"
+take_window "Brimolund"
+start_match canyon
+helper close "$WID"
+expect_exit 0
 cd / && rm -rf "$work"
 echo "close: ok"

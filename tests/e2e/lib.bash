@@ -56,11 +56,6 @@ expect_exit() {
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WID=""; WIN_X=0; WIN_Y=0; WIN_W=800; WIN_H=600
 
-# Scripts that need a whole match (the match loop, the combatants and the
-# game's data) end with this status when the build or the data lack them;
-# CTest reports them as skipped.
-SKIP_STATUS=77
-
 # The helper for what xdotool and ImageMagick cannot do (e2e-helper.c), built
 # once per source version.
 helper() {
@@ -187,25 +182,6 @@ wait_until() {
 keep_shot() {
   if [ -n "${E2E_SHOTS:-}" ]; then
     mkdir -p "$E2E_SHOTS" && convert "$1.ppm" "$E2E_SHOTS/$2.png"
-  fi
-}
-
-# True when the game binary holds this text: how the scripts tell whether a
-# part of the game they exercise has been built in yet.
-game_has() { grep -aqF -- "$2" "$1"; }
-
-# Ends the script as skipped unless the game can play a whole match: the
-# match loop, the combatants and the level files.
-require_match() {
-  local game=$1 missing=""
-  game_has "$game" "Game Paused" || missing="$missing the match loop;"
-  game_has "$game" "Player: " || missing="$missing the combatants;"
-  for f in levels/canyon.txt levels/ice.txt levels/island.txt; do
-    [ -f "$SOURCE_DIR/data/$f" ] || missing="$missing data/$f;"
-  done
-  if [ -n "$missing" ]; then
-    echo "skipped: not built in yet:$missing"
-    exit "$SKIP_STATUS"
   fi
 }
 

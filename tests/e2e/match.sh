@@ -9,7 +9,6 @@ set -euo pipefail
 game=$1
 SOURCE_DIR=$2
 source "$(dirname "$0")/lib.bash"
-require_match "$game"
 
 work=$(e2e_workdir match)
 cd "$work"

@@ -10,10 +10,6 @@ source "$(dirname "$0")/lib.bash"
 
 work=$(e2e_workdir menus)
 cd "$work"
-pictures=yes
-for f in images/menuback.png images/menuback2.png images/menuback3.png images/buttons.png images/buttonu.png; do
-  [ -f "$f" ] || pictures=no
-done
 
 start_game "$game"
 take_window "Brimolund"
@@ -29,25 +25,19 @@ wait_for 60 "the main menu's captions" menu_shown
 wait_for 20 "a settled main menu" settled
 cp settle2.ppm menu.ppm
 keep_shot menu main-menu
-if [ "$pictures" = yes ]; then
-  convert images/menuback.png menuback.ppm
-  # Above the buttons the window shows the picture itself.
-  [ "$(differ menu menuback 0 0 800 290)" -lt 2000 ] || fail "the main menu does not show images//menuback.png"
-fi
+convert images/menuback.png -depth 8 menuback.ppm
+# Above the buttons the window shows the picture itself.
+[ "$(differ menu menuback 0 0 800 290)" -lt 2000 ] || fail "the main menu does not show images//menuback.png"
 
 # Hovering lights "Play Game" and no other button.
-if [ "$pictures" = yes ]; then
-  move_to 400 425
-  lit() { shot now; [ "$(differ now menu $PLAY)" -ge 300 ]; }
-  wait_for 10 "\"Play Game\" lit under the pointer" lit
-  [ "$(differ now menu $INSTRUCTIONS)" -lt 50 ] || fail "\"Instructions\" changed while the pointer is on \"Play Game\""
-  [ "$(differ now menu $ABOUT)" -lt 50 ] || fail "\"About\" changed while the pointer is on \"Play Game\""
-  keep_shot now main-menu-hover
-  move_to 20 20
-  wait_for 10 "\"Play Game\" idle again" same_as menu
-else
-  echo "menus: no button pictures in data/images, hover not checked"
-fi
+move_to 400 425
+lit() { shot now; [ "$(differ now menu $PLAY)" -ge 300 ]; }
+wait_for 10 "\"Play Game\" lit under the pointer" lit
+[ "$(differ now menu $INSTRUCTIONS)" -lt 50 ] || fail "\"Instructions\" changed while the pointer is on \"Play Game\""
+[ "$(differ now menu $ABOUT)" -lt 50 ] || fail "\"About\" changed while the pointer is on \"Play Game\""
+keep_shot now main-menu-hover
+move_to 20 20
+wait_for 10 "\"Play Game\" idle again" same_as menu
 
 # Instructions: the text and "Back"; "Back" returns to the same main menu.
 press_at 400 325
@@ -79,21 +69,17 @@ press_at 150 575
 wait_for 20 "the main menu after the map selection's \"Back\"" same_as menu
 
 # F: full screen in a window titled "Quarrendel"; F again: back to a window.
-if game_has "$game" "Quarrendel"; then
-  xdo key f
-  take_window "Quarrendel"
-  wait_for 20 "the main menu in full screen" menu_shown
-  fullscreen_id=$WID
-  xdo key f
-  gone() { ! xdotool getwindowname "$fullscreen_id" >/dev/null 2>&1; }
-  wait_for 20 "the full-screen window replaced" gone
-  take_window "Quarrendel"
-  [ "$WIN_W" -eq 800 ] && [ "$WIN_H" -eq 600 ] || fail "after F twice the window is ${WIN_W}x${WIN_H}"
-  move_to 20 20
-  wait_for 20 "the main menu in a window again" same_as menu
-else
-  echo "menus: the window mode toggle is not built in yet, F not checked"
-fi
+xdo key f
+take_window "Quarrendel"
+wait_for 20 "the main menu in full screen" menu_shown
+fullscreen_id=$WID
+xdo key f
+gone() { ! xdotool getwindowname "$fullscreen_id" >/dev/null 2>&1; }
+wait_for 20 "the full-screen window replaced" gone
+take_window "Quarrendel"
+[ "$WIN_W" -eq 800 ] && [ "$WIN_H" -eq 600 ] || fail "after F twice the window is ${WIN_W}x${WIN_H}"
+move_to 20 20
+wait_for 20 "the main menu in a window again" same_as menu
 
 xdo key Escape
 expect_exit 0

@@ -37,22 +37,18 @@ take_window "Brimolund"
 move_to 20 20
 dark() { shot now; colours now 0 0 800 600; [ $((black * 100)) -ge $((total * 99)) ]; }
 wait_for 30 "a black main menu" dark
-if (require_match "$game" >/dev/null); then
-  # Blind, as there is nothing to see: "Play Game", then "Canyon".
-  press_at 400 425 0.3
-  sleep 1
-  press_at 400 123 0.1
-  move_to 400 300
-  world_shown() { shot now; colours now 0 0 800 600; [ $((black * 2)) -lt "$total" ]; }
-  wait_for 60 "a match on the level that is not there" world_shown
-  # The match runs: F1 saves its world.
-  xdo keydown F1
-  saved() { [ -s level.txt ]; }
-  wait_for 30 "level.txt from F1" saved
-  xdo keyup F1
-else
-  echo "nodata: $(require_match "$game" || true)"
-fi
+# Blind, as there is nothing to see: "Play Game", then "Canyon".
+press_at 400 425 0.3
+sleep 1
+press_at 400 123 0.1
+move_to 400 300
+world_shown() { shot now; colours now 0 0 800 600; [ $((black * 2)) -lt "$total" ]; }
+wait_for 60 "a match on the level that is not there" world_shown
+# The match runs: F1 saves its world.
+xdo keydown F1
+saved() { [ -s level.txt ]; }
+wait_for 30 "level.txt from F1" saved
+xdo keyup F1
 xdo key Escape
 expect_exit 0
 cd / && rm -rf "$work"

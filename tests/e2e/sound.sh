@@ -6,8 +6,6 @@ set -euo pipefail
 game=$1
 SOURCE_DIR=$2
 source "$(dirname "$0")/lib.bash"
-require_match "$game"
-[ -f "$SOURCE_DIR/data/sounds/shoot.wav" ] || { echo "skipped: no data/sounds/shoot.wav yet"; exit "$SKIP_STATUS"; }
 
 work=$(e2e_workdir sound)
 cd "$work"

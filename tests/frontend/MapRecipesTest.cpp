@@ -70,15 +70,6 @@ protected:
             WriteFixtureLevel(Dir / "levels" / (std::string(name) + ".txt"));
         AllocateWorldGrids();
         MarkEveryTint();
-        // The world operations come from the voxel world; until its level
-        // files work there is nothing to look at.
-        {
-            ScopedWorkingDir inDir(Dir);
-            ApplyRecipe(MapRecipe{"levels//canyon.txt", false, 10.0f, {}, 50.0f, 50.0f});
-        }
-        if (BlockGrid[1][0][0] != FixtureType(1, 0, 0))
-            GTEST_SKIP() << "LoadLevel does not read level files yet";
-        MarkEveryTint();
     }
 
     std::filesystem::path Dir;
