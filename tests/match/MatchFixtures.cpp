@@ -100,3 +100,87 @@ std::string WindowTitle()
     XCloseDisplay(display);
     return title;
 }
+
+#include "frontend/MapRecipes.h"
+#include "world/DerivedMaps.h"
+
+#include <cmath>
+
+namespace {
+
+// The whole-grid passes as the world defines them, for a world without them.
+void FixtureExposure()
+{
+    for (int x = 1; x < WorldWidth - 1; ++x)
+        for (int layer = 1; layer < WorldLayers - 1; ++layer)
+            for (int z = 1; z < WorldDepth - 1; ++z)
+                ExposureGrid[x][layer][z] =
+                    (BlockGrid[x + 1][layer][z] == 0 || BlockGrid[x - 1][layer][z] == 0 ||
+                     BlockGrid[x][layer + 1][z] == 0 || BlockGrid[x][layer - 1][z] == 0 ||
+                     BlockGrid[x][layer][z + 1] == 0 || BlockGrid[x][layer][z - 1] == 0)
+                        ? 1
+                        : 0;
+}
+
+void FixtureShadows()
+{
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int layer = 0; layer < WorldLayers; ++layer)
+            for (int z = 0; z < WorldDepth; ++z) {
+                ShadowGrid[x][layer][z] = 0;
+                for (int t = 1; x - t >= 0 && layer - t >= 0 && z - t >= 0; ++t)
+                    if (BlockGrid[x - t][layer - t][z - t] != 0) {
+                        ShadowGrid[x][layer][z] = 1;
+                        break;
+                    }
+            }
+}
+
+}  // namespace
+
+void DeriveTestMaps()
+{
+    constexpr std::uint8_t Untouched = 2;
+    ExposureGrid[1][1][1] = Untouched;
+    UpdateExposure();
+    if (ExposureGrid[1][1][1] == Untouched) {
+        FixtureExposure();
+        FixtureShadows();
+        return;
+    }
+    UpdateShadows();
+}
+
+void BuildHillyTestWorld()
+{
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int z = 0; z < WorldDepth; ++z) {
+            const int ground = std::max(0, 4 + static_cast<int>(3.0 * std::sin(x * 0.15) + 3.0 * std::cos(z * 0.12)));
+            for (int layer = 0; layer < WorldLayers; ++layer) {
+                ExposureGrid[x][layer][z] = 1;
+                BlockGrid[x][layer][z] = layer < ground ? 0 : 1 + (layer > 8 ? 1 : 0) + (layer > 11 ? 1 : 0);
+                const float depth = static_cast<float>(layer) / 13.0f;
+                TintGrid[x][layer][z] = layer > 8 ? Tint{0.5f, 0.4f, 0.3f}
+                                                  : Tint{0.2f + 0.3f * depth, 0.7f - 0.2f * depth, 0.2f};
+            }
+        }
+    DeriveTestMaps();
+}
+
+bool LoadTestMap(const MapRecipe& recipe)
+{
+    constexpr std::int32_t NotLoaded = 99;
+    BlockGrid[0][0][0] = NotLoaded;
+    {
+        ScopedWorkingDir inData(std::filesystem::path(BRIMOLUND_SOURCE_DIR) / "data");
+        ApplyRecipe(recipe);
+    }
+    if (BlockGrid[0][0][0] == NotLoaded)
+        return false;
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int layer = 0; layer < WorldLayers; ++layer)
+            for (int z = 0; z < WorldDepth; ++z)
+                ExposureGrid[x][layer][z] = 1;
+    DeriveTestMaps();
+    return true;
+}

@@ -34,3 +34,15 @@ bool IsBlack(sf::Color colour);
 
 // MainWindow's title as the X server has it.
 std::string WindowTitle();
+
+// UpdateExposure then UpdateShadows on the current BlockGrid (a plain
+// whole-grid pass of the fixture's own while the world has none).
+void DeriveTestMaps();
+
+// A made-up world of terraced hills in three materials, tinted, with its
+// derived maps; border cells exposed as at start-up.
+void BuildHillyTestWorld();
+
+// Applies a map recipe from the repository's data directory and derives the
+// maps; false when the level file could not be loaded.
+bool LoadTestMap(const struct MapRecipe& recipe);
