@@ -11,5 +11,7 @@ void CarveCrater(int x, int layer, int z, float radius);
 // random variation drawn from rand().
 void TintMaterial(int type, float r, float g, float b);
 
-// Sets every cell from layer startLayer (truncated) down to the bottom to 3.
+// Sets every cell from layer startLayer (truncated toward zero) down to the
+// bottom to 3, empty cells included; a start of 14 or more changes nothing.
+// A start below 0 floods every layer (it never writes outside the grid).
 void FloodFrom(float startLayer);

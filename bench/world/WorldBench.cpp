@@ -1,0 +1,164 @@
+// Per-call costs of the world operations: level files, tints, craters and the
+// derived maps. Every crater starts from the same terrain, restored outside
+// the timed part, at one of a fixed list of centres.
+#include "world/DerivedMaps.h"
+#include "world/LevelFile.h"
+#include "world/TerrainEdits.h"
+#include "world/WorldGrids.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// A level-like terrain: rolling ground between layers 2 and 9, three
+// materials in bands, a few caves.
+void BuildTerrain()
+{
+    AllocateWorldGrids();
+    std::mt19937 random(11);
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int z = 0; z < WorldDepth; ++z) {
+            const int top = 2 + static_cast<int>((x / 7 + z / 9 + random() % 2) % 8);
+            for (int layer = 0; layer < WorldLayers; ++layer) {
+                const bool cave = layer > 8 && layer < 11 && random() % 5 == 0;
+                BlockGrid[x][layer][z] = layer < top || cave ? 0 : 1 + (layer / 4) % 3;
+            }
+        }
+    UpdateExposure();
+    UpdateShadows();
+}
+
+// The terrain and its maps, saved once and copied back before each crater.
+struct SavedWorld {
+    std::vector<std::int32_t> Blocks;
+    std::vector<std::uint8_t> Exposure;
+    std::vector<std::uint8_t> Shadow;
+
+    SavedWorld()
+    {
+        BuildTerrain();
+        Blocks.assign(&BlockGrid[0][0][0], &BlockGrid[0][0][0] + WorldCells);
+        Exposure.assign(&ExposureGrid[0][0][0], &ExposureGrid[0][0][0] + WorldCells);
+        Shadow.assign(&ShadowGrid[0][0][0], &ShadowGrid[0][0][0] + WorldCells);
+    }
+
+    void Restore() const
+    {
+        std::memcpy(&BlockGrid[0][0][0], Blocks.data(), Blocks.size() * sizeof(std::int32_t));
+        std::memcpy(&ExposureGrid[0][0][0], Exposure.data(), Exposure.size());
+        std::memcpy(&ShadowGrid[0][0][0], Shadow.data(), Shadow.size());
+    }
+};
+
+const SavedWorld& Terrain()
+{
+    static const SavedWorld world;
+    return world;
+}
+
+struct Centre {
+    int X = 0;
+    int Layer = 0;
+    int Z = 0;
+};
+
+// Bullet impacts lie anywhere in the grid; blasts five layers above a combatant.
+std::vector<Centre> Centres(bool blast)
+{
+    std::mt19937 random(blast ? 3 : 2);
+    std::vector<Centre> centres(256);
+    for (Centre& c : centres) {
+        c.X = static_cast<int>(random() % WorldWidth);
+        c.Z = static_cast<int>(random() % WorldDepth);
+        c.Layer = blast ? static_cast<int>(random() % 10) - 5 : static_cast<int>(random() % WorldLayers);
+    }
+    return centres;
+}
+
+// A working directory of its own for the level files.
+void EnterScratchDirectory()
+{
+    static const std::filesystem::path dir = [] {
+        auto path = std::filesystem::temp_directory_path() /
+                    ("brimolund-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    std::filesystem::current_path(dir);
+}
+
+void BM_LoadLevel(benchmark::State& state)
+{
+    EnterScratchDirectory();
+    Terrain().Restore();
+    SaveLevel();
+    for (auto _ : state)
+        LoadLevel("level.txt");
+    benchmark::DoNotOptimize(BlockGrid[99][13][99]);
+}
+BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond);
+
+void BM_SaveLevel(benchmark::State& state)
+{
+    EnterScratchDirectory();
+    Terrain().Restore();
+    for (auto _ : state)
+        SaveLevel();
+}
+BENCHMARK(BM_SaveLevel)->Unit(benchmark::kMillisecond);
+
+void BM_TintMaterial(benchmark::State& state)
+{
+    Terrain().Restore();
+    for (auto _ : state)
+        TintMaterial(1, 0.9f, 0.8f, 0.7f);
+    benchmark::DoNotOptimize(TintGrid[99][13][99]);
+}
+BENCHMARK(BM_TintMaterial)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateExposure(benchmark::State& state)
+{
+    Terrain().Restore();
+    for (auto _ : state)
+        UpdateExposure();
+}
+BENCHMARK(BM_UpdateExposure)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateShadows(benchmark::State& state)
+{
+    Terrain().Restore();
+    for (auto _ : state)
+        UpdateShadows();
+}
+BENCHMARK(BM_UpdateShadows)->Unit(benchmark::kMillisecond);
+
+// One crater as the game makes it: CarveCrater, UpdateExposure, UpdateShadows.
+void BM_CraterWithWholePasses(benchmark::State& state)
+{
+    const float radius = static_cast<float>(state.range(0));
+    const std::vector<Centre> centres = Centres(radius > 3.0f);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Terrain().Restore();
+        const Centre c = centres[next++ % centres.size()];
+        state.ResumeTiming();
+        CarveCrater(c.X, c.Layer, c.Z, radius);
+        UpdateExposure();
+        UpdateShadows();
+    }
+}
+BENCHMARK(BM_CraterWithWholePasses)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,181 @@
+#include "pictures/BlockScene.h"
+
+#include "match/BoxFaces.h"
+#include "world/WorldGrids.h"
+
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/OpenGL.hpp>
+
+#include <GL/glu.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace scene {
+
+namespace {
+
+// The game's tint: base colour plus a step of 0.0005 per rand() % 100, drawn
+// in the order x, z, layer.
+void TintType(int type, float r, float g, float b)
+{
+    const double step = static_cast<double>(0.0005f);
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int z = 0; z < WorldDepth; ++z)
+            for (int layer = 0; layer < WorldLayers; ++layer)
+                if (BlockGrid[x][layer][z] == type) {
+                    const int red = std::rand();
+                    const int green = std::rand();
+                    const int blue = std::rand();
+                    TintGrid[x][layer][z].r = static_cast<float>(r + (red % 100) * step);
+                    TintGrid[x][layer][z].g = static_cast<float>(g + (green % 100) * step);
+                    TintGrid[x][layer][z].b = static_cast<float>(b + (blue % 100) * step);
+                }
+}
+
+void DeriveMaps()
+{
+    for (int x = 1; x < WorldWidth - 1; ++x)
+        for (int layer = 1; layer < WorldLayers - 1; ++layer)
+            for (int z = 1; z < WorldDepth - 1; ++z)
+                ExposureGrid[x][layer][z] =
+                    BlockGrid[x + 1][layer][z] == 0 || BlockGrid[x - 1][layer][z] == 0 ||
+                    BlockGrid[x][layer + 1][z] == 0 || BlockGrid[x][layer - 1][z] == 0 ||
+                    BlockGrid[x][layer][z + 1] == 0 || BlockGrid[x][layer][z - 1] == 0;
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int layer = 0; layer < WorldLayers; ++layer)
+            for (int z = 0; z < WorldDepth; ++z) {
+                ShadowGrid[x][layer][z] = 0;
+                for (int t = 1; x - t >= 0 && layer - t >= 0 && z - t >= 0; ++t)
+                    if (BlockGrid[x - t][layer - t][z - t] != 0) {
+                        ShadowGrid[x][layer][z] = 1;
+                        break;
+                    }
+            }
+}
+
+void SetupView(unsigned width, unsigned height)
+{
+    glEnable(GL_CULL_FACE);
+    glClearDepth(1.0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const GLfloat diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT1, GL_POSITION, position);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_LIGHTING);
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 1000.0);
+}
+
+}  // namespace
+
+Eye MatchEye(float focusX, float focusZ)
+{
+    return Eye{focusX + 10.0f, 30.0f, focusZ + 10.0f, focusX, 0.0f, focusZ};
+}
+
+void LoadMap(const levels::Level& level, const std::string& map)
+{
+    AllocateWorldGrids();
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int layer = 0; layer < WorldLayers; ++layer)
+            for (int z = 0; z < WorldDepth; ++z)
+                BlockGrid[x][layer][z] = level.Get(x, layer, z);
+    if (map == "canyon") {
+        TintType(1, 0.61f, 0.35f, 0.24f);
+        TintType(2, 0.0f, 0.4f, 0.0f);
+        TintType(3, 0.4f, 0.4f, 0.4f);
+    } else if (map == "ice") {
+        TintType(3, 0.0f, 0.0f, 0.5f);
+        TintType(1, 0.9f, 0.9f, 0.9f);
+    } else {
+        for (int x = 0; x < WorldWidth; ++x)
+            for (int z = 0; z < WorldDepth; ++z)
+                for (int layer = 10; layer < WorldLayers; ++layer)
+                    BlockGrid[x][layer][z] = 3;
+        TintType(1, 0.0f, 0.6f, 0.0f);
+        TintType(2, 0.89f, 0.66f, 0.48f);
+        TintType(3, 0.0f, 0.0f, 0.5f);
+    }
+    DeriveMaps();
+}
+
+sf::Image DrawScene(const Eye& eye, unsigned width, unsigned height, bool cullAroundFocus, float focusX,
+                    float focusZ, std::vector<float>* distance)
+{
+    sf::RenderTexture target;
+    sf::ContextSettings settings;
+    settings.depthBits = 24;
+    target.create(width, height, settings);
+    target.setActive(true);
+    SetupView(width, height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int x = 0; x < WorldWidth; ++x) {
+        if (cullAroundFocus && !(focusX - 60.0 < x && x < focusX + 30.0))
+            continue;
+        for (int z = 0; z < WorldDepth; ++z) {
+            if (cullAroundFocus && !(focusZ - 60.0 < z && z < focusZ + 30.0))
+                continue;
+            for (int layer = 0; layer < WorldLayers; ++layer) {
+                if (BlockGrid[x][layer][z] == 0 || ExposureGrid[x][layer][z] == 0)
+                    continue;
+                const Tint& tint = TintGrid[x][layer][z];
+                const float shade = ShadowGrid[x][layer][z] ? 0.5f : 1.0f;
+                const GLfloat colour[4] = {tint.r * shade, tint.g * shade, tint.b * shade, 1.0f};
+                glMatrixMode(GL_MODELVIEW);
+                glLoadIdentity();
+                gluLookAt(eye.X, eye.Y, eye.Z, eye.LookX, eye.LookY, eye.LookZ, 0.0, 1.0, 0.0);
+                glTranslatef(static_cast<float>(x), static_cast<float>(-layer), static_cast<float>(z));
+                glMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
+                DrawBox(1.0f, 1.0f, 1.0f);
+            }
+        }
+    }
+    glFinish();
+    sf::Image picture;
+    picture.create(width, height);
+    std::vector<GLubyte> pixels(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    // OpenGL's rows run bottom-up; the picture's run top-down.
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x) {
+            const GLubyte* p = &pixels[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+            picture.setPixel(x, y, sf::Color(p[0], p[1], p[2], p[3]));
+        }
+    if (distance) {
+        std::vector<GLfloat> depth(static_cast<size_t>(width) * height);
+        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_DEPTH_COMPONENT, GL_FLOAT,
+                     depth.data());
+        distance->assign(depth.size(), 1e9f);
+        // Undo the perspective depth of near 1, far 1000.
+        const float nearPlane = 1.0f;
+        const float farPlane = 1000.0f;
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = 0; x < width; ++x) {
+                const float d = depth[static_cast<size_t>(height - 1 - y) * width + x];
+                if (d >= 1.0f)
+                    continue;
+                const float ndc = 2.0f * d - 1.0f;
+                (*distance)[static_cast<size_t>(y) * width + x] =
+                    2.0f * nearPlane * farPlane / (farPlane + nearPlane - ndc * (farPlane - nearPlane));
+            }
+    }
+    target.setActive(false);
+    return picture;
+}
+
+}  // namespace scene
