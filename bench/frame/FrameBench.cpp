@@ -1,0 +1,204 @@
+// The frame benchmark: for each map after its recipe, at the match's start
+// view and a few other focus points, the milliseconds of a whole match frame
+// (world, four figures, bullets, the status lines, the bloom pass, the banner,
+// presenting) and of the world pass alone, with the reference renderer and the
+// fast one side by side, and the cost of the bloom pass alone. Run it under a
+// display from the build tree, with the game's data directory:
+//   scripts/with-display build/bench/bench_frame [data dir] [frames]
+#include "app/GameWindow.h"
+#include "app/SharedObjects.h"
+#include "frontend/MapRecipes.h"
+#include "match/BloomEffect.h"
+#include "match/BoxFaces.h"
+#include "match/Camera.h"
+#include "match/FastWorldRenderer.h"
+#include "match/MatchBanner.h"
+#include "match/WorldRenderer.h"
+#include "world/DerivedMaps.h"
+#include "world/WorldGrids.h"
+
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/OpenGL.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Timing {
+    double Median = 0.0;
+    double Percentile95 = 0.0;
+};
+
+// Runs step frames times after a few unmeasured ones; each measurement ends
+// with glFinish, so the software renderer's work is inside it.
+Timing Measure(int frames, const std::function<void()>& step)
+{
+    for (int i = 0; i < 3; ++i) {
+        step();
+        glFinish();
+    }
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        glFinish();
+        const auto end = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    Timing timing;
+    timing.Median = ms[ms.size() / 2];
+    timing.Percentile95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    return timing;
+}
+
+void LookAt(float focusX, float focusZ)
+{
+    SceneCamera = Camera();
+    SceneCamera.FocusX = focusX;
+    SceneCamera.FocusZ = focusZ;
+    UpdateCamera(SceneCamera, 0.0f);
+}
+
+// A box drawn the way every object of the scene is: its own model-view, its
+// diffuse material, the box face list.
+void DrawObject(float x, float y, float z, float w, float h, float d, const GLfloat colour[4])
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyCamera();
+    glTranslatef(x, y, z);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
+    DrawBox(w, h, d);
+}
+
+// The four combatants standing around the focus, each with a figure of a few
+// boxes and a status line, and a dozen bullets in flight.
+struct MatchExtras {
+    std::vector<sf::Text> StatusLines;
+
+    MatchExtras()
+    {
+        for (int i = 0; i < 4; ++i) {
+            sf::Text line("Health: 10", GameFont, 20);
+            line.setPosition(10.0f + 200.0f * static_cast<float>(i), 560.0f);
+            StatusLines.push_back(line);
+        }
+    }
+
+    void Draw() const
+    {
+        const GLfloat figure[4] = {0.2f, 0.4f, 0.9f, 1.0f};
+        const GLfloat bullet[4] = {1.0f, 1.0f, 0.6f, 1.0f};
+        const float fx = SceneCamera.FocusX;
+        const float fz = SceneCamera.FocusZ;
+        const float offsets[4][2] = {{0.0f, 0.0f}, {-12.0f, 0.0f}, {0.0f, -12.0f}, {-12.0f, -12.0f}};
+        for (const auto& offset : offsets) {
+            DrawObject(fx + offset[0], 1.0f, fz + offset[1], 1.0f, 2.0f, 1.0f, figure);
+            DrawObject(fx + offset[0] + 0.25f, 3.0f, fz + offset[1] + 0.25f, 0.5f, 0.5f, 0.5f, figure);
+        }
+        for (int i = 0; i < 12; ++i)
+            DrawObject(fx - static_cast<float>(i), 1.5f, fz - 0.5f * static_cast<float>(i), 0.3f, 0.3f, 0.3f, bullet);
+        for (const sf::Text& line : StatusLines)
+            DrawOverlay(line);
+    }
+};
+
+struct View {
+    const char* Name;
+    float FocusX;
+    float FocusZ;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!DisplayAvailable()) {
+        std::fprintf(stderr, "bench_frame: no X display (run it under scripts/with-display)\n");
+        return 1;
+    }
+    const std::filesystem::path dataDir = argc > 1 ? argv[1] : BRIMOLUND_SOURCE_DIR "/data";
+    const int frames = argc > 2 ? std::max(5, std::atoi(argv[2])) : 40;
+    std::filesystem::current_path(dataDir);
+
+    CreateMainWindow("Brimolund frame benchmark", false);
+    MainWindow->setActive(true);
+    SetupScene();
+    GameFont.loadFromFile("FreeSansBold.ttf");
+    AllocateWorldGrids();
+
+    BloomEffect bloom("bloom.sfx");
+    sf::Text banner = MakeBannerText();
+    banner.setString(PausedLine);
+    const MatchExtras extras;
+
+    const std::function<void()> reference = [] { DrawWorld(); };
+    const std::function<void()> fast = [] { DrawWorldFast(); };
+    auto wholeFrame = [&](const std::function<void()>& world) {
+        return [&, world] {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            world();
+            extras.Draw();
+            bloom.Draw();
+            DrawOverlay(banner);
+            MainWindow->display();
+        };
+    };
+    auto worldPass = [](const std::function<void()>& world) {
+        return [world] {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            world();
+        };
+    };
+
+    std::printf("%d frames per figure, milliseconds: median / 95th percentile\n", frames);
+    std::printf("%-7s %-16s | %-15s %-15s %-6s | %-15s %-15s %-6s\n", "map", "view", "frame reference",
+                "frame fast", "ratio", "world reference", "world fast", "ratio");
+    const MapRecipe* recipes[] = {&CanyonRecipe, &IceRecipe, &IslandRecipe};
+    const char* names[] = {"canyon", "ice", "island"};
+    for (int m = 0; m < 3; ++m) {
+        ApplyRecipe(*recipes[m]);
+        UpdateExposure();
+        UpdateShadows();
+        ForgetWorldGeometry();
+        const View views[] = {
+            {"start", recipes[m]->StartX, recipes[m]->StartZ},
+            {"corner (20, 20)", 20.0f, 20.0f},
+            {"far (85.5, 85.5)", 85.5f, 85.5f},
+            {"edge (50, 95)", 50.0f, 95.0f},
+        };
+        for (const View& view : views) {
+            LookAt(view.FocusX, view.FocusZ);
+            const Timing frameReference = Measure(frames, wholeFrame(reference));
+            const Timing frameFast = Measure(frames, wholeFrame(fast));
+            const Timing worldReference = Measure(frames, worldPass(reference));
+            const Timing worldFast = Measure(frames, worldPass(fast));
+            std::printf("%-7s %-16s | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx\n",
+                        names[m], view.Name, frameReference.Median, frameReference.Percentile95, frameFast.Median,
+                        frameFast.Percentile95, frameReference.Median / frameFast.Median, worldReference.Median,
+                        worldReference.Percentile95, worldFast.Median, worldFast.Percentile95,
+                        worldReference.Median / worldFast.Median);
+            std::fflush(stdout);
+        }
+    }
+
+    const Timing bloomPass = Measure(frames, [&] { bloom.Draw(); });
+    std::printf("bloom pass alone (%s): %.2f / %.2f ms\n", bloom.IsLoaded() ? "bloom.sfx" : "not loaded",
+                bloomPass.Median, bloomPass.Percentile95);
+    const Timing rebuild = Measure(frames, [] {
+        ForgetWorldGeometry();
+        DrawWorldFast();
+    });
+    std::printf("fast renderer, every strip rebuilt and drawn: %.2f / %.2f ms\n", rebuild.Median,
+                rebuild.Percentile95);
+    DestroyMainWindow();
+    return 0;
+}
