@@ -160,8 +160,8 @@ int main(int argc, char** argv)
     };
 
     std::printf("%d frames per figure, milliseconds: median / 95th percentile\n", frames);
-    std::printf("%-7s %-16s | %-15s %-15s %-6s | %-15s %-15s %-6s\n", "map", "view", "frame reference",
-                "frame fast", "ratio", "world reference", "world fast", "ratio");
+    std::printf("%-7s %-16s | %-15s %-15s %-6s | %-15s %-15s %-6s | %s\n", "map", "view", "frame reference",
+                "frame fast", "ratio", "world reference", "world fast", "ratio", "fast quads");
     const MapRecipe* recipes[] = {&CanyonRecipe, &IceRecipe, &IslandRecipe};
     const char* names[] = {"canyon", "ice", "island"};
     for (int m = 0; m < 3; ++m) {
@@ -181,11 +181,11 @@ int main(int argc, char** argv)
             const Timing frameFast = Measure(frames, wholeFrame(fast));
             const Timing worldReference = Measure(frames, worldPass(reference));
             const Timing worldFast = Measure(frames, worldPass(fast));
-            std::printf("%-7s %-16s | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx\n",
+            std::printf("%-7s %-16s | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx | %d\n",
                         names[m], view.Name, frameReference.Median, frameReference.Percentile95, frameFast.Median,
                         frameFast.Percentile95, frameReference.Median / frameFast.Median, worldReference.Median,
                         worldReference.Percentile95, worldFast.Median, worldFast.Percentile95,
-                        worldReference.Median / worldFast.Median);
+                        worldReference.Median / worldFast.Median, LastDrawnQuads());
             std::fflush(stdout);
         }
     }

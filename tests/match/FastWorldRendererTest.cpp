@@ -162,8 +162,10 @@ TEST_F(FastWorldRendererTest, DrawsTheReferencePictureOfAHillyWorld)
 
 TEST_F(FastWorldRendererTest, DrawsTheReferencePictureOfRandomFlags)
 {
-    // Flags a real world never has (buried blocks marked exposed, shadows
-    // anywhere) make every face case occur.
+    // Random blocks, tints and shadows, and buried blocks flagged exposed at
+    // random, make every face case occur. What the world always keeps holds
+    // here too: a block on the grid's border or next to an empty cell is
+    // exposed.
     std::mt19937 random(7);
     std::uniform_int_distribution<int> coin(0, 3);
     std::uniform_real_distribution<float> colour(0.0f, 1.0f);
@@ -171,11 +173,38 @@ TEST_F(FastWorldRendererTest, DrawsTheReferencePictureOfRandomFlags)
         for (int layer = 0; layer < WorldLayers; ++layer)
             for (int z = 0; z < WorldDepth; ++z) {
                 BlockGrid[x][layer][z] = coin(random) == 0 ? 0 : 1 + coin(random) % 3;
-                ExposureGrid[x][layer][z] = coin(random) != 0 ? 1 : 0;
+                ExposureGrid[x][layer][z] = coin(random) == 0 ? 1 : 0;
                 ShadowGrid[x][layer][z] = coin(random) == 0 ? 1 : 0;
                 TintGrid[x][layer][z] = Tint{colour(random), colour(random), colour(random)};
             }
+    auto empty = [](int x, int layer, int z) {
+        return x < 0 || x >= WorldWidth || layer < 0 || layer >= WorldLayers || z < 0 || z >= WorldDepth ||
+               BlockGrid[x][layer][z] == 0;
+    };
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int layer = 0; layer < WorldLayers; ++layer)
+            for (int z = 0; z < WorldDepth; ++z)
+                if (empty(x + 1, layer, z) || empty(x - 1, layer, z) || empty(x, layer + 1, z) ||
+                    empty(x, layer - 1, z) || empty(x, layer, z + 1) || empty(x, layer, z - 1))
+                    ExposureGrid[x][layer][z] = 1;
     ExpectSameAtEveryFocus("random");
+}
+
+TEST_F(FastWorldRendererTest, DrawsTheReferencePictureOfABuriedWorld)
+{
+    // Mostly solid ground with a few caves: many sealed blocks, so faces
+    // towards them matter, and from the first frame's eye outside the window
+    // the cut through the ground is seen.
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int layer = 0; layer < WorldLayers; ++layer)
+            for (int z = 0; z < WorldDepth; ++z) {
+                BlockGrid[x][layer][z] = layer == 0 && (x * 7 + z * 3) % 11 == 0 ? 0 : 1;
+                ExposureGrid[x][layer][z] = 1;
+                TintGrid[x][layer][z] = Tint{0.3f + 0.05f * static_cast<float>(layer % 4), 0.6f, 0.4f};
+            }
+    Carve(60, 6, 40, 4.0f);
+    Carve(20, 13, 20, 5.0f);
+    ExpectSameAtEveryFocus("buried");
 }
 
 TEST_F(FastWorldRendererTest, DrawsTheReferencePictureOfEveryMap)
@@ -205,30 +234,31 @@ TEST_F(FastWorldRendererTest, RebuildsOnlyTheStripsAroundAChange)
     DrawFast();
     EXPECT_EQ(LastRebuiltStrips(), 0);
 
-    // x 28..32 change, their neighbours' faces and the shadows cast along
-    // the light's diagonal towards +x.
+    // x 28..32 change, and the shadows they cast along the light's diagonal
+    // towards +x; faces two strips away depend on them.
     Carve(30, 1, 30, 3.0f);
     DrawFast();
-    EXPECT_GE(LastRebuiltStrips(), 7);
-    EXPECT_LE(LastRebuiltStrips(), 7 + WorldLayers);
+    EXPECT_GE(LastRebuiltStrips(), 9);
+    EXPECT_LE(LastRebuiltStrips(), 9 + WorldLayers);
 
     ShadowGrid[70][3][20] = ShadowGrid[70][3][20] != 0 ? 0 : 1;
     DrawFast();
-    EXPECT_LE(LastRebuiltStrips(), 3);
+    EXPECT_EQ(LastRebuiltStrips(), 5);
     ExpectSamePicture("after a shadow flag changed");
 }
 
 TEST_F(FastWorldRendererTest, DrawsOnlyFacesNotSharedWithAnotherDrawnBlock)
 {
-    // A 3 x 3 x 3 cube of exposed blocks seen from its corner: its three
-    // visible sides, 9 quads each, plus the window's edges which are far.
+    // A 3 x 3 x 3 cube of exposed blocks, seen from above its +x, +z corner:
+    // of its outer faces only the three sides that face the eye are sent,
+    // 9 quads each; none of the faces between its blocks.
     for (int x = 40; x < 43; ++x)
         for (int layer = 0; layer < 3; ++layer)
             for (int z = 40; z < 43; ++z)
                 PlaceBlock(x, layer, z, Tint{1.0f, 1.0f, 1.0f});
     LookAtFocus(41.0f, 41.0f);
     DrawFast();
-    EXPECT_EQ(LastDrawnQuads(), 6 * 9);
+    EXPECT_EQ(LastDrawnQuads(), 3 * 9);
     ExpectSamePicture("cube");
 }
 
