@@ -190,9 +190,12 @@ int main(int argc, char** argv)
         }
     }
 
+    BloomEffect fullSizeBloom("bloom.sfx", 1);
     const Timing bloomPass = Measure(frames, [&] { bloom.Draw(); });
-    std::printf("bloom pass alone (%s): %.2f / %.2f ms\n", bloom.IsLoaded() ? "bloom.sfx" : "not loaded",
-                bloomPass.Median, bloomPass.Percentile95);
+    const Timing fullSizePass = Measure(frames, [&] { fullSizeBloom.Draw(); });
+    std::printf("bloom pass alone (%s): %.2f / %.2f ms at 1/%u size; %.2f / %.2f ms at full size\n",
+                bloom.IsLoaded() ? "bloom.sfx" : "not loaded", bloomPass.Median, bloomPass.Percentile95,
+                BloomEffect::DefaultReduction, fullSizePass.Median, fullSizePass.Percentile95);
     const Timing rebuild = Measure(frames, [] {
         ForgetWorldGeometry();
         DrawWorldFast();
