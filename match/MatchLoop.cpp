@@ -76,6 +76,8 @@ void RunMatch(float startX, float startZ)
     FrameClock clock;
     sf::Text banner = MakeBannerText();
     bool paused = false;
+    if (MatchTestSeams.AfterSetUp)
+        MatchTestSeams.AfterSetUp(combatants);
 
     // Each frame: events; the picture of the current state with the line
     // left by the previous frame; the frame's duration; the camera; then,

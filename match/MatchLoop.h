@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+class MatchCombatants;
+
 void RunMatch(float startX, float startZ);
 
 // The match's own event rule on top of every screen's (HandleWindowEvent):
@@ -25,6 +27,9 @@ struct MatchFrameReport {
 // Seams through which a test drives RunMatch; all empty in the game. Frame
 // times come through FrameTimeSource (match/FrameClock.h).
 struct MatchSeams {
+    // Called once the set-up is done, before the first frame: a test may
+    // arrange the combatants.
+    std::function<void(MatchCombatants&)> AfterSetUp;
     // Replaces PollWindowEvent as the source of the frame's events.
     std::function<bool(sf::Event&)> PollEvent;
     // Called right before the frame is presented: the back buffer holds the

@@ -1,15 +1,108 @@
 #include "world/DerivedMaps.h"
 
+#include "world/WorldChanges.h"
 #include "world/WorldGrids.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
 
-// Offsets between face-neighbours in the contiguous [x][layer][z] layout.
+// Offsets between neighbours in the contiguous [x][layer][z] layout.
 constexpr int StepZ = 1;
 constexpr int StepLayer = WorldDepth;
 constexpr int StepX = WorldLayers * WorldDepth;
+constexpr int TowardLight = StepX + StepLayer + StepZ;  // (x-1, layer-1, z-1) is this far back
+
+int CellIndex(int x, int layer, int z) { return (x * WorldLayers + layer) * WorldDepth + z; }
+
+// Whether one of the six face-neighbours of interior cell i is empty.
+inline std::uint8_t Open(const std::int32_t* blocks, int i)
+{
+    return static_cast<std::uint8_t>(
+        (blocks[i + StepX] == 0) | (blocks[i - StepX] == 0) | (blocks[i + StepLayer] == 0) |
+        (blocks[i - StepLayer] == 0) | (blocks[i + StepZ] == 0) | (blocks[i - StepZ] == 0));
+}
+
+WorldRegion ClipToGrid(const WorldRegion& region)
+{
+    return WorldRegion{std::max(region.MinX, 0),     std::min(region.MaxX, WorldWidth - 1),
+                       std::max(region.MinLayer, 0), std::min(region.MaxLayer, WorldLayers - 1),
+                       std::max(region.MinZ, 0),     std::min(region.MaxZ, WorldDepth - 1)};
+}
+
+// Exposure depends only on the six face-neighbours, so a change inside the
+// region reaches the region grown by one cell; of that, the interior. Every
+// cell of that box is rewritten (without branches, which is cheaper than
+// finding the few that change) and the box is reported as touched.
+void UpdateExposureAround(const WorldRegion& changed, WorldRegion& touched)
+{
+    const std::int32_t* blocks = &BlockGrid[0][0][0];
+    std::uint8_t* exposure = &ExposureGrid[0][0][0];
+    const WorldRegion box{std::max(changed.MinX - 1, 1),     std::min(changed.MaxX + 1, WorldWidth - 2),
+                          std::max(changed.MinLayer - 1, 1), std::min(changed.MaxLayer + 1, WorldLayers - 2),
+                          std::max(changed.MinZ - 1, 1),     std::min(changed.MaxZ + 1, WorldDepth - 2)};
+    if (box.IsEmpty())
+        return;
+    for (int x = box.MinX; x <= box.MaxX; ++x)
+        for (int layer = box.MinLayer; layer <= box.MaxLayer; ++layer) {
+            const int row = CellIndex(x, layer, 0);
+            for (int z = box.MinZ; z <= box.MaxZ; ++z)
+                exposure[row + z] = Open(blocks, row + z);
+        }
+    touched.Include(box);
+}
+
+// The shadow flag that cell i should have: the cell before it toward the
+// light is solid or in shadow.
+inline int Dark(const std::int32_t* blocks, const std::uint8_t* shadow, int i)
+{
+    return (blocks[i - TowardLight] != 0) | (shadow[i - TowardLight] != 0);
+}
+
+// A cell's shadow flag depends on one cell only, the one before it toward the
+// light: its block and its own flag. So in each layer below the region's top,
+// the flags that can change are those one step past a cell of the layer above
+// that lies in the region or whose flag changed. Layer by layer, top down,
+// those are recomputed from the layer above, already up to date; the walk
+// ends at the first layer below the region in which no flag changed.
+void UpdateShadowsBelow(const WorldRegion& changed, WorldRegion& touched)
+{
+    const std::int32_t* blocks = &BlockGrid[0][0][0];
+    std::uint8_t* shadow = &ShadowGrid[0][0][0];
+    WorldRegion flipped;  // the flags that changed in the layer above
+    for (int layer = changed.MinLayer + 1; layer < WorldLayers; ++layer) {
+        WorldRegion causes = flipped;
+        if (layer - 1 <= changed.MaxLayer)
+            causes.Include(WorldRegion{changed.MinX, changed.MaxX, layer - 1, layer - 1, changed.MinZ, changed.MaxZ});
+        if (causes.IsEmpty())
+            return;
+        const int lastX = std::min(causes.MaxX + 1, WorldWidth - 1);
+        const int firstZ = causes.MinZ + 1;
+        const int lastZ = std::min(causes.MaxZ + 1, WorldDepth - 1);
+        flipped = WorldRegion{};
+        for (int x = causes.MinX + 1; x <= lastX; ++x) {
+            const int row = CellIndex(x, layer, 0);
+            // Most rows keep every flag: a read-only pass looks for the first
+            // that changes, and only from there is anything written.
+            int z = firstZ;
+            while (z <= lastZ && Dark(blocks, shadow, row + z) == shadow[row + z])
+                ++z;
+            if (z > lastZ)
+                continue;
+            const int firstFlipped = z;
+            int lastFlipped = z;
+            for (; z <= lastZ; ++z) {
+                const std::uint8_t dark = static_cast<std::uint8_t>(Dark(blocks, shadow, row + z));
+                lastFlipped = shadow[row + z] != dark ? z : lastFlipped;
+                shadow[row + z] = dark;
+            }
+            flipped.Include(x, layer, firstFlipped);
+            flipped.Include(x, layer, lastFlipped);
+        }
+        touched.Include(flipped);
+    }
+}
 
 }  // namespace
 
@@ -17,20 +110,15 @@ void UpdateExposure()
 {
     const std::int32_t* blocks = &BlockGrid[0][0][0];
     std::uint8_t* exposure = &ExposureGrid[0][0][0];
-    // Interior cells only: every neighbour index below stays inside the grid,
-    // and the border cells keep the 1 that start-up gave them.
+    // Interior cells only: every neighbour index stays inside the grid, and
+    // the border cells keep the 1 that start-up gave them.
     for (int x = 1; x < WorldWidth - 1; ++x)
         for (int layer = 1; layer < WorldLayers - 1; ++layer) {
-            const int row = (x * WorldLayers + layer) * WorldDepth;
-            for (int z = 1; z < WorldDepth - 1; ++z) {
-                const int i = row + z;
-                // Bitwise ors: all six reads every time, which the compiler can vectorise.
-                exposure[i] = static_cast<std::uint8_t>(
-                    (blocks[i + StepX] == 0) | (blocks[i - StepX] == 0) |
-                    (blocks[i + StepLayer] == 0) | (blocks[i - StepLayer] == 0) |
-                    (blocks[i + StepZ] == 0) | (blocks[i - StepZ] == 0));
-            }
+            const int row = CellIndex(x, layer, 0);
+            for (int z = 1; z < WorldDepth - 1; ++z)
+                exposure[row + z] = Open(blocks, row + z);
         }
+    NoteWorldChange(WholeWorld());
 }
 
 void UpdateShadows()
@@ -41,19 +129,35 @@ void UpdateShadows()
     // so the cell looked at has always been decided already.
     const std::int32_t* blocks = &BlockGrid[0][0][0];
     std::uint8_t* shadow = &ShadowGrid[0][0][0];
-    constexpr int towardLight = StepX + StepLayer + StepZ;
     for (int x = 0; x < WorldWidth; ++x)
         for (int layer = 0; layer < WorldLayers; ++layer) {
-            const int row = (x * WorldLayers + layer) * WorldDepth;
+            const int row = CellIndex(x, layer, 0);
             if (x == 0 || layer == 0) {
-                for (int z = 0; z < WorldDepth; ++z)
-                    shadow[row + z] = 0;
+                std::fill(shadow + row, shadow + row + WorldDepth, std::uint8_t{0});
                 continue;
             }
             shadow[row] = 0;
             for (int z = 1; z < WorldDepth; ++z) {
                 const int i = row + z;
-                shadow[i] = blocks[i - towardLight] != 0 || shadow[i - towardLight] != 0;
+                shadow[i] = static_cast<std::uint8_t>((blocks[i - TowardLight] != 0) |
+                                                      (shadow[i - TowardLight] != 0));
             }
         }
+    NoteWorldChange(WholeWorld());
+}
+
+void UpdateDerivedMaps(const WorldRegion& changed)
+{
+    const WorldRegion region = ClipToGrid(changed);
+    if (region.IsEmpty())
+        return;
+    if (region == WholeWorld()) {
+        UpdateExposure();
+        UpdateShadows();
+        return;
+    }
+    WorldRegion touched;
+    UpdateExposureAround(region, touched);
+    UpdateShadowsBelow(region, touched);
+    NoteWorldChange(touched);
 }

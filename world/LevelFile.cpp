@@ -1,6 +1,7 @@
 #include "world/LevelFile.h"
 
 #include "world/LevelNumbers.h"
+#include "world/WorldChanges.h"
 #include "world/WorldGrids.h"
 
 #include <cerrno>
@@ -87,6 +88,7 @@ void LoadLevel(const std::string& path)
     std::int32_t* cells = BlockCells();
     for (int i = count; i < WorldCells; ++i)
         cells[i] = cells[count - 1];
+    NoteWorldChange(WholeWorld());
 }
 
 void SaveLevel()

@@ -4,11 +4,17 @@
 #include "world/DerivedMaps.h"
 #include "world/LevelFile.h"
 #include "world/TerrainEdits.h"
+#include "world/WorldChanges.h"
 #include "world/WorldGrids.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -141,24 +147,104 @@ void BM_UpdateShadows(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateShadows)->Unit(benchmark::kMillisecond);
 
-// One crater as the game makes it: CarveCrater, UpdateExposure, UpdateShadows.
-void BM_CraterWithWholePasses(benchmark::State& state)
+// The crater as first written: the distance test on every cell of the grid.
+// The baseline that the bounding box and the incremental maps are measured
+// against.
+void CarveCraterEveryCell(int x, int layer, int z, float radius)
+{
+    for (int cellX = 0; cellX < WorldWidth; ++cellX)
+        for (int cellLayer = 0; cellLayer < WorldLayers; ++cellLayer)
+            for (int cellZ = 0; cellZ < WorldDepth; ++cellZ) {
+                const float dx = static_cast<float>(x - cellX);
+                const float dj = static_cast<float>(layer - cellLayer);
+                const float dz = static_cast<float>(z - cellZ);
+                if (radius > std::sqrt(dx * dx + dj * dj + dz * dz))
+                    BlockGrid[cellX][cellLayer][cellZ] = 0;
+            }
+}
+
+enum class CraterWay {
+    EveryCellWithWholePasses,  // every cell tested, then both whole-grid passes
+    WithWholePasses,           // CarveCrater, UpdateExposure, UpdateShadows
+    Incremental,               // UpdateDerivedMaps(CarveCrater(...))
+};
+
+// One crater per iteration, each on the restored terrain. The restore is
+// left out by timing each crater with the monotonic clock (manual time):
+// pausing the benchmark's own timers costs more than a small crater here.
+template <CraterWay Way>
+void BM_Crater(benchmark::State& state)
 {
     const float radius = static_cast<float>(state.range(0));
     const std::vector<Centre> centres = Centres(radius > 3.0f);
     std::size_t next = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         Terrain().Restore();
         const Centre c = centres[next++ % centres.size()];
-        state.ResumeTiming();
-        CarveCrater(c.X, c.Layer, c.Z, radius);
-        UpdateExposure();
-        UpdateShadows();
+        const auto start = std::chrono::steady_clock::now();
+        if constexpr (Way == CraterWay::EveryCellWithWholePasses) {
+            CarveCraterEveryCell(c.X, c.Layer, c.Z, radius);
+            UpdateExposure();
+            UpdateShadows();
+        } else if constexpr (Way == CraterWay::WithWholePasses) {
+            CarveCrater(c.X, c.Layer, c.Z, radius);
+            UpdateExposure();
+            UpdateShadows();
+        } else {
+            UpdateDerivedMaps(CarveCrater(c.X, c.Layer, c.Z, radius));
+        }
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    TakeWorldChanges();
+}
+BENCHMARK(BM_Crater<CraterWay::EveryCellWithWholePasses>)
+    ->Name("BM_CraterEveryCellWithWholePasses")->Arg(3)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crater<CraterWay::WithWholePasses>)
+    ->Name("BM_CraterWithWholePasses")->Arg(3)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crater<CraterWay::Incremental>)
+    ->Name("BM_CraterIncremental")->Arg(3)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The console table, plus the milliseconds per call of every run kept for the
+// ratios printed at the end.
+class KeepingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            Milliseconds[run.benchmark_name()] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> Milliseconds;
+};
+
+void PrintRatios(const std::map<std::string, double>& ms)
+{
+    for (const char* radius : {"3", "10"}) {
+        const auto incremental = ms.find(std::string("BM_CraterIncremental/") + radius + "/manual_time");
+        const auto whole = ms.find(std::string("BM_CraterWithWholePasses/") + radius + "/manual_time");
+        const auto everyCell = ms.find(std::string("BM_CraterEveryCellWithWholePasses/") + radius + "/manual_time");
+        if (incremental == ms.end() || whole == ms.end() || everyCell == ms.end())
+            continue;
+        std::printf("crater radius %s: incremental %.4f ms; CarveCrater + whole passes %.4f ms (%.1fx); "
+                    "every-cell crater + whole passes %.4f ms (%.1fx)\n",
+                    radius, incremental->second, whole->second, whole->second / incremental->second,
+                    everyCell->second, everyCell->second / incremental->second);
     }
 }
-BENCHMARK(BM_CraterWithWholePasses)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    PrintRatios(reporter.Milliseconds);
+    return 0;
+}

@@ -2,6 +2,9 @@
 // start on ground and able to walk to every other start, cover to fight
 // behind, and byte-identical to what the level builders make today.
 #include "levels/LevelBuilders.h"
+#include "support/TestSupport.h"
+#include "world/LevelFile.h"
+#include "world/WorldGrids.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,16 @@ TEST_P(LevelFile, IsInTheSaveFormatWithValuesZeroToThree)
     levels::Level level;
     ASSERT_TRUE(level.FromText(bytes));
     EXPECT_EQ(level.ToText(), bytes);
+}
+
+TEST_P(LevelFile, TheGameLoadsAndSavesItByteForByte)
+{
+    AllocateWorldGrids();
+    const std::string path = LevelPath(GetParam());
+    const ScopedWorkingDir inTemp(MakeTempDir("level-save"));
+    LoadLevel(path);
+    SaveLevel();
+    EXPECT_TRUE(ReadBytes(SavedLevelPath) == ReadBytes(path));
 }
 
 TEST_P(LevelFile, EveryStartWalksToEveryOther)

@@ -219,3 +219,33 @@ TEST(BloomShader, CompilesAndGlowsAroundBrightPartsOnly)
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(AboutFile, NamesTheGameItsControlsCreditsLicenceAndVersion)
+{
+    const std::string page = ReadText(DataPath("about.html"));
+    ASSERT_FALSE(page.empty());
+    for (const char* needed : {"<title>About Brimolund</title>", "Version 0.1.0", "<kbd>W</kbd>", "<kbd>A</kbd>",
+                               "<kbd>S</kbd>", "<kbd>D</kbd>", "Left mouse button", "Right mouse button", "<kbd>P</kbd>",
+                               "<kbd>Space</kbd>", "<kbd>F</kbd>", "<kbd>F1</kbd>", "<kbd>Escape</kbd>",
+                               "FreeSansBold", "GNU FreeFont", "Debian", "MIT License"})
+        EXPECT_NE(page.find(needed), std::string::npos) << needed;
+}
+
+TEST(AboutFile, NeedsNothingFromOutside)
+{
+    // Opened from the data directory, possibly offline: no scripts, no
+    // links to style sheets, pictures or fonts elsewhere.
+    const std::string page = ReadText(DataPath("about.html"));
+    for (const char* remote : {"http:", "https:", "//", "src=", "<link", "<script", "@import", "url("})
+        EXPECT_EQ(page.find(remote), std::string::npos) << remote;
+}
+
+}  // namespace

@@ -4,13 +4,14 @@
 // seen from the match camera. Prints milliseconds per frame for the copy and
 // sprite alone and with the shader, and saves the frame before and after the
 // effect for judging the glow. Needs a display (scripts/with-display).
-// Usage: bloom_cost <data dir> [frames] [out dir]
+// Usage: bloom_cost <data dir> [frames per batch] [out dir]
 #include "levels/LevelBuilders.h"
 #include "pictures/BlockScene.h"
 
 #include <SFML/Graphics.hpp>
 #include <SFML/OpenGL.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -18,17 +19,22 @@
 
 namespace {
 
-// Milliseconds per frame of: background, window copy, full-window sprite
-// (with the shader when given), glFinish.
+enum class Pass { BackgroundOnly, CopyAndSprite, CopyAndBloom };
+
+// Milliseconds per frame of: the background, then for the later passes the
+// window copy and a full-window sprite of it (through the shader for the
+// last), then glFinish.
 double MillisecondsPerFrame(sf::RenderWindow& window, const sf::Sprite& background, sf::Texture& copy,
-                            const sf::Shader* shader, int frames)
+                            const sf::Shader& shader, Pass pass, int frames)
 {
     const sf::Sprite overlay(copy);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
         window.draw(background);
-        copy.update(window);
-        window.draw(overlay, sf::RenderStates(shader));
+        if (pass != Pass::BackgroundOnly) {
+            copy.update(window);
+            window.draw(overlay, sf::RenderStates(pass == Pass::CopyAndBloom ? &shader : nullptr));
+        }
         glFinish();
     }
     const auto end = std::chrono::steady_clock::now();
@@ -44,7 +50,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path dataDir = argv[1];
-    const int frames = argc > 2 ? std::stoi(argv[2]) : 60;
+    const int frames = argc > 2 ? std::stoi(argv[2]) : 20;
     scene::LoadMap(levels::BuildIce(), "ice");
     const sf::Image frame = scene::DrawScene(scene::MatchEye(50.0f, 50.0f), 800, 600, true, 50.0f, 50.0f);
 
@@ -61,12 +67,18 @@ int main(int argc, char** argv)
     }
     bloom.setUniform("framebuffer", sf::Shader::CurrentTexture);
 
-    MillisecondsPerFrame(window, background, copy, &bloom, 5);  // warm up
-    const double plain = MillisecondsPerFrame(window, background, copy, nullptr, frames);
-    const double shaded = MillisecondsPerFrame(window, background, copy, &bloom, frames);
-    std::cout << "copy and plain sprite: " << plain << " ms per frame\n"
-              << "copy and bloom sprite: " << shaded << " ms per frame\n"
-              << "bloom shader alone:    " << shaded - plain << " ms per frame\n";
+    // Batches of the three passes in turn; the fastest batch of each counts,
+    // as the machine may be busy with other work.
+    MillisecondsPerFrame(window, background, copy, bloom, Pass::CopyAndBloom, 5);  // warm up
+    double fastest[3] = {1e9, 1e9, 1e9};
+    for (int batch = 0; batch < 10; ++batch)
+        for (int pass = 0; pass < 3; ++pass)
+            fastest[pass] = std::min(fastest[pass], MillisecondsPerFrame(window, background, copy, bloom,
+                                                                         static_cast<Pass>(pass), frames));
+    std::cout << "background alone:          " << fastest[0] << " ms per frame\n"
+              << "window copy and sprite:    " << fastest[1] - fastest[0] << " ms per frame\n"
+              << "window copy and bloom:     " << fastest[2] - fastest[0] << " ms per frame\n"
+              << "of which the bloom shader: " << fastest[2] - fastest[1] << " ms per frame\n";
 
     if (argc > 3) {
         const std::filesystem::path out = argv[3];

@@ -80,7 +80,14 @@ Level BuildIce()
             // thin cracks running across it.
             const float lead = FractalNoise(fx, fz, 17.0f, 3, Seed + 5);
             const float crack = std::fabs(FractalNoise(fx, fz, 22.0f, 2, Seed + 6) - 0.5f);
-            if (lead > 0.69f || (crack < 0.014f && top >= SheetLayer))
+            // Every combatant starts on sound ice, not in the water.
+            bool nearStart = false;
+            for (const Column& start : StartColumns) {
+                const int dx = x - start.X;
+                const int dz = z - start.Z;
+                nearStart = nearStart || dx * dx + dz * dz <= 9;
+            }
+            if (!nearStart && (lead > 0.69f || (crack < 0.014f && top >= SheetLayer)))
                 top = WaterLayer;
             // Floes drifting in the open water.
             if (top == WaterLayer && lead > 0.69f && FractalNoise(fx, fz, 4.0f, 1, Seed + 7) > 0.72f)

@@ -1,6 +1,8 @@
 #include "pictures/BlockScene.h"
 
 #include "match/BoxFaces.h"
+#include "world/DerivedMaps.h"
+#include "world/TerrainEdits.h"
 #include "world/WorldGrids.h"
 
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -8,51 +10,11 @@
 
 #include <GL/glu.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace scene {
 
 namespace {
-
-// The game's tint: base colour plus a step of 0.0005 per rand() % 100, drawn
-// in the order x, z, layer.
-void TintType(int type, float r, float g, float b)
-{
-    const double step = static_cast<double>(0.0005f);
-    for (int x = 0; x < WorldWidth; ++x)
-        for (int z = 0; z < WorldDepth; ++z)
-            for (int layer = 0; layer < WorldLayers; ++layer)
-                if (BlockGrid[x][layer][z] == type) {
-                    const int red = std::rand();
-                    const int green = std::rand();
-                    const int blue = std::rand();
-                    TintGrid[x][layer][z].r = static_cast<float>(r + (red % 100) * step);
-                    TintGrid[x][layer][z].g = static_cast<float>(g + (green % 100) * step);
-                    TintGrid[x][layer][z].b = static_cast<float>(b + (blue % 100) * step);
-                }
-}
-
-void DeriveMaps()
-{
-    for (int x = 1; x < WorldWidth - 1; ++x)
-        for (int layer = 1; layer < WorldLayers - 1; ++layer)
-            for (int z = 1; z < WorldDepth - 1; ++z)
-                ExposureGrid[x][layer][z] =
-                    BlockGrid[x + 1][layer][z] == 0 || BlockGrid[x - 1][layer][z] == 0 ||
-                    BlockGrid[x][layer + 1][z] == 0 || BlockGrid[x][layer - 1][z] == 0 ||
-                    BlockGrid[x][layer][z + 1] == 0 || BlockGrid[x][layer][z - 1] == 0;
-    for (int x = 0; x < WorldWidth; ++x)
-        for (int layer = 0; layer < WorldLayers; ++layer)
-            for (int z = 0; z < WorldDepth; ++z) {
-                ShadowGrid[x][layer][z] = 0;
-                for (int t = 1; x - t >= 0 && layer - t >= 0 && z - t >= 0; ++t)
-                    if (BlockGrid[x - t][layer - t][z - t] != 0) {
-                        ShadowGrid[x][layer][z] = 1;
-                        break;
-                    }
-            }
-}
 
 void SetupView(unsigned width, unsigned height)
 {
@@ -86,6 +48,25 @@ Eye MatchEye(float focusX, float focusZ)
     return Eye{focusX + 10.0f, 30.0f, focusZ + 10.0f, focusX, 0.0f, focusZ};
 }
 
+const MapRecipe& RecipeFor(const std::string& map)
+{
+    if (map == "canyon")
+        return CanyonRecipe;
+    if (map == "ice")
+        return IceRecipe;
+    return IslandRecipe;
+}
+
+void PrepareLoadedWorld(const MapRecipe& recipe)
+{
+    if (recipe.Flooded)
+        FloodFrom(recipe.FloodLayer);
+    for (const MaterialTint& tint : recipe.Tints)
+        TintMaterial(tint.Slot, tint.R, tint.G, tint.B);
+    UpdateExposure();
+    UpdateShadows();
+}
+
 void LoadMap(const levels::Level& level, const std::string& map)
 {
     AllocateWorldGrids();
@@ -93,23 +74,7 @@ void LoadMap(const levels::Level& level, const std::string& map)
         for (int layer = 0; layer < WorldLayers; ++layer)
             for (int z = 0; z < WorldDepth; ++z)
                 BlockGrid[x][layer][z] = level.Get(x, layer, z);
-    if (map == "canyon") {
-        TintType(1, 0.61f, 0.35f, 0.24f);
-        TintType(2, 0.0f, 0.4f, 0.0f);
-        TintType(3, 0.4f, 0.4f, 0.4f);
-    } else if (map == "ice") {
-        TintType(3, 0.0f, 0.0f, 0.5f);
-        TintType(1, 0.9f, 0.9f, 0.9f);
-    } else {
-        for (int x = 0; x < WorldWidth; ++x)
-            for (int z = 0; z < WorldDepth; ++z)
-                for (int layer = 10; layer < WorldLayers; ++layer)
-                    BlockGrid[x][layer][z] = 3;
-        TintType(1, 0.0f, 0.6f, 0.0f);
-        TintType(2, 0.89f, 0.66f, 0.48f);
-        TintType(3, 0.0f, 0.0f, 0.5f);
-    }
-    DeriveMaps();
+    PrepareLoadedWorld(RecipeFor(map));
 }
 
 sf::Image DrawScene(const Eye& eye, unsigned width, unsigned height, bool cullAroundFocus, float focusX,

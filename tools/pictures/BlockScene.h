@@ -1,9 +1,11 @@
 // The game's block world drawn by the asset tools: a level loaded into the
-// world grids with its map recipe (flooding, tints), the derived maps
-// computed, and the exposed blocks drawn lit by a head-light as a match draws
-// them. Used for judging the maps and for the menu pictures.
+// world grids with the game's own map recipe (flooding, tints) and derived
+// maps, and the exposed blocks drawn lit by a head-light as a match draws
+// them, from any eye point and into an offscreen picture of any size. Used
+// for the menu pictures and for judging the maps.
 #pragma once
 
+#include "frontend/MapRecipes.h"
 #include "levels/LevelModel.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -21,8 +23,16 @@ struct Eye {
 // The match camera over a ground focus: 10 units towards +x and +z, 30 up.
 Eye MatchEye(float focusX, float focusZ);
 
-// Fills the world grids from the level and applies the recipe of "canyon",
-// "ice" or "island"; then computes exposure and shadows.
+// The game's recipe of "canyon", "ice" or "island".
+const MapRecipe& RecipeFor(const std::string& map);
+
+// With BlockGrid loaded: the recipe's flooding and tints, as the map
+// selection applies them, then the exposure and shadow maps, as the match
+// start computes them.
+void PrepareLoadedWorld(const MapRecipe& recipe);
+
+// Fills the world grids from the level and prepares them with the recipe of
+// "canyon", "ice" or "island".
 void LoadMap(const levels::Level& level, const std::string& map);
 
 // Draws the loaded world from the eye into an offscreen picture of the given

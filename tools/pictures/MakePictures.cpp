@@ -287,6 +287,9 @@ sf::Image Instructions(const sf::Font& font)
     const float panelWidth = std::min(800.0f, 10.0f + sample.getLocalBounds().width + 28.0f);
     const float panelHeight = 530.0f;
     canvas.Rectangle(0.0f, 0.0f, panelWidth, panelHeight, sf::Color(Panel.r, Panel.g, Panel.b, 222));
+    // Below the panel the ice shows through a dusky veil, behind "Back".
+    canvas.Gradient(0.0f, panelHeight, 800.0f, 600.0f - panelHeight, sf::Color(Panel.r, Panel.g, Panel.b, 110),
+                    sf::Color(Panel.r, Panel.g, Panel.b, 190));
     canvas.Rectangle(0.0f, panelHeight, panelWidth, 3.0f, Rust);
     if (panelWidth < 800.0f)
         canvas.Rectangle(panelWidth, 0.0f, 3.0f, panelHeight + 3.0f, Rust);

@@ -102,7 +102,7 @@ Effect BulletStrike()
         // A small thump, dropping from 150 Hz to 70 Hz.
         phase += 2 * Pi * (70.0 + 80.0 * std::exp(-t / 0.04)) / SampleRate;
         const double thump = std::sin(phase) * std::exp(-t / 0.06);
-        wave[i] = 0.9 * crack + 1.1 * debris + 0.7 * thump;
+        wave[i] = 1.5 * crack + 0.9 * debris + 0.5 * thump;
     }
     Fade(wave, 0.002, 0.06);
     return {"explosion1.wav", Normalise(wave, FullPeak)};
@@ -115,6 +115,8 @@ Effect Blast()
     LowPass rumbleLow(180.0);
     LowPass rumbleLower(120.0);
     LowPass blastTone(1500.0);
+    LowPass debrisHigh(1200.0);
+    LowPass debrisLow(300.0);
     double phase = 0.0;
     for (size_t i = 0; i < wave.size(); ++i) {
         const double t = Time(i);
@@ -125,7 +127,12 @@ Effect Blast()
         const double rumble = rumbleLower.Step(rumbleLow.Step(noise.Next())) * std::exp(-t / 0.5) * 9.0;
         // The initial burst of the blast front.
         const double front = blastTone.Step(noise.Next()) * std::exp(-t / 0.05);
-        wave[i] = 0.9 * boom + 1.0 * rumble + 0.5 * front;
+        // Falling debris in the middle of the range, so the blast is heard
+        // on small speakers that do not reach the boom.
+        const double grit = noise.Next();
+        const double debris = (debrisHigh.Step(grit) - debrisLow.Step(grit)) * std::exp(-t / 0.3) *
+                              (0.7 + 0.3 * std::sin(2 * Pi * 11.0 * t));
+        wave[i] = 0.9 * boom + 1.0 * rumble + 0.7 * front + 4.0 * debris;
     }
     Fade(wave, 0.004, 0.4);
     return {"explosion2.wav", Normalise(wave, FullPeak)};

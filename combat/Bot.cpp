@@ -1,0 +1,105 @@
+#include "combat/Bot.h"
+
+#include "app/SharedObjects.h"
+#include "combat/Bullet.h"
+#include "combat/Figure.h"
+#include "combat/Heading.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr unsigned StatusCharacterSize = 35;
+constexpr float StatusLineSpacing = 50.0f;
+
+std::string BotStatusText(int number, float health)
+{
+    return "Bot" + std::to_string(number) + ": " + HealthText(health);
+}
+
+}  // namespace
+
+Bot::Bot(float x, float y, float z, int number)
+    : PosX(x), PosY(y), PosZ(z), PrevX(x), PrevY(y), PrevZ(z), Number(number),
+      Health(StartHealth), HudLine(BotStatusText(number, StartHealth), GameFont, StatusCharacterSize)
+{
+    HudLine.setPosition(0.0f, StatusLineSpacing * static_cast<float>(Number));
+}
+
+void Bot::Draw()
+{
+    DrawFigure(*this, BotParkingX);
+}
+
+TargetPoint Bot::ChooseTarget(float playerX, float playerZ, float otherAX, float otherAZ,
+                              float otherBX, float otherBZ) const
+{
+    const float toPlayer = PlanarDistance(PosX, PosZ, playerX, playerZ);
+    const float toOtherA = PlanarDistance(PosX, PosZ, otherAX, otherAZ);
+    TargetPoint target{otherAX, otherAZ};
+    if (toOtherA > toPlayer)
+        target = TargetPoint{playerX, playerZ};
+    const float toTarget = PlanarDistance(PosX, PosZ, target.X, target.Z);
+    const float toOtherB = PlanarDistance(PosX, PosZ, otherBX, otherBZ);
+    if (toOtherB < toTarget)
+        target = TargetPoint{otherBX, otherBZ};
+    return target;
+}
+
+void Bot::Update(float frameSeconds, float playerX, float playerZ, float otherAX, float otherAZ,
+                 float otherBX, float otherBZ)
+{
+    if (!(Health > 0.0f))
+        return;
+    const TargetPoint target = ChooseTarget(playerX, playerZ, otherAX, otherAZ, otherBX, otherBZ);
+    FollowTerrain(*this);
+    if (target.X - PosX != 0.0f || target.Z - PosZ != 0.0f)
+        MoveAndFire(target, frameSeconds);
+    BlastTimer += frameSeconds;
+    ShotTimer += frameSeconds;
+    RefreshHudLine();
+}
+
+// Approach (with a blast when due) or retreat along the heading to the
+// target, then fire if the new position is near enough and the timer allows.
+void Bot::MoveAndFire(TargetPoint target, float frameSeconds)
+{
+    const float heading = HeadingRadians(HeadingDegrees(target.X - PosX, target.Z - PosZ));
+    const float distance = PlanarDistance(PosX, PosZ, target.X, target.Z);
+    const float step = WalkSpeed * frameSeconds;
+    if (distance > KeepAwayDistance) {
+        PosX -= step * std::sin(heading);
+        PosZ -= step * std::cos(heading);
+        if (BlastTimer > BotBlastInterval)
+            Blast(*this);
+    } else {
+        PosX += step * std::sin(heading);
+        PosZ += step * std::cos(heading);
+    }
+    if (PlanarDistance(PosX, PosZ, target.X, target.Z) < FiringDistance && ShotTimer > ShotInterval)
+        FireAt(target);
+}
+
+// A shot from the new position with a spread of -10 to +9 whole degrees off
+// the line to the target. A step that ended exactly on the target leaves no
+// heading to aim along, and no shot.
+void Bot::FireAt(TargetPoint target)
+{
+    const float dx = target.X - PosX;
+    const float dz = target.Z - PosZ;
+    if (dx == 0.0f && dz == 0.0f)
+        return;
+    ShootSound.Play();
+    const float aim = HeadingDegrees(dx, dz);
+    const float spread = static_cast<float>(BotSpreadBase + std::rand() % BotSpreadSteps);
+    const float heading = HeadingRadians(aim + spread);
+    FireBullet(PosX, PosY + 1.0f, PosZ, std::sin(heading), std::cos(heading), Number);
+    ShotTimer = 0.0f;
+}
+
+void Bot::RefreshHudLine()
+{
+    HudLine.setString(BotStatusText(Number, Health));
+}

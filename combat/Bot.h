@@ -1,0 +1,60 @@
+// A computer-controlled combatant. Each update it picks the nearest of the
+// three others, walks in while farther than 10 (blasting every 5 seconds or
+// so), backs off while nearer, and fires with a spread of about 10 degrees
+// while the target is nearer than 20. Three bots, numbered 1 to 3, are owned
+// by the match; their bullets belong to BulletList.
+#pragma once
+
+#include <SFML/Graphics/Text.hpp>
+
+// A point a bot aims at: one of the positions passed to its update.
+struct TargetPoint {
+    float X = 0.0f;
+    float Z = 0.0f;
+};
+
+class Bot {
+public:
+    Bot(float x, float y, float z, int number);
+
+    // Figure, every bullet and the status line; a dead bot is parked at
+    // x = -500 and draws nothing. Needs MainWindow.
+    void Draw();
+
+    // One frame of a living bot, given the x, z of the player and of the two
+    // other bots (other A is the lower-numbered, other B the higher one), each
+    // read right before the call. A bot standing exactly on its target's x
+    // and z has no heading: it neither moves nor fires in that update, and its
+    // timers still advance.
+    void Update(float frameSeconds, float playerX, float playerZ, float otherAX, float otherAZ,
+                float otherBX, float otherBZ);
+
+    // The nearest of the three, measured from the bot's position: a tie
+    // between the player and other A goes to other A; other B replaces the
+    // choice only when strictly nearer.
+    TargetPoint ChooseTarget(float playerX, float playerZ, float otherAX, float otherAZ,
+                             float otherBX, float otherBZ) const;
+
+    float PosX = 0.0f;  // the fields up to ShotTimer mean what the player's do
+    float PosY = 0.0f;
+    float PosZ = 0.0f;
+    float PrevX = 0.0f;
+    float PrevY = 0.0f;
+    float PrevZ = 0.0f;
+    float BlastTimer = 0.0f;
+    float ShotTimer = 0.0f;
+    int Number = 0;        // 1..3; also the Owner of its bullets
+    float Health = 0.0f;   // alive while greater than 0
+    sf::Text HudLine;      // "Bot", Number, ": " and the health, at (0, 50 * Number)
+
+private:
+    void MoveAndFire(TargetPoint target, float frameSeconds);
+    void FireAt(TargetPoint target);
+    void RefreshHudLine();
+};
+
+constexpr float KeepAwayDistance = 10.0f;    // farther: approach; not farther: retreat
+constexpr float FiringDistance = 20.0f;      // fires only while nearer
+constexpr float BotBlastInterval = 5.0f;     // seconds; the timer must be greater
+constexpr int BotSpreadBase = 170;           // degrees added to the heading, plus rand() % 20
+constexpr int BotSpreadSteps = 20;

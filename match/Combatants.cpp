@@ -1,0 +1,84 @@
+#include "match/Combatants.h"
+
+#include "combat/Bullet.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int PlayerOwner = 0;
+constexpr double HitReachX = 2.0;
+constexpr double HitReachY = 4.0;
+constexpr double HitReachZ = 2.0;
+
+bool Dead(float health)
+{
+    return !(health > 0.0f);
+}
+
+// |trunc(a) - trunc(b)|, the gap between the two grid indices, without
+// converting to an integer type: positions can lie far outside any integer
+// range for a frame after a very long step. The difference of two truncated
+// floats is exact in double whenever it is small enough to matter here.
+double TruncatedGap(float a, float b)
+{
+    return std::fabs(static_cast<double>(std::trunc(a)) - static_cast<double>(std::trunc(b)));
+}
+
+template <class Combatant>
+bool WithinHitBox(const Bullet& bullet, const Combatant& combatant)
+{
+    return TruncatedGap(combatant.PosX, bullet.PosX) < HitReachX &&
+           TruncatedGap(combatant.PosY, bullet.PosY) < HitReachY &&
+           TruncatedGap(combatant.PosZ, bullet.PosZ) < HitReachZ;
+}
+
+// The Health of the first combatant, other than the shooter, that this
+// bullet hits; null when none.
+float* HitTarget(const Bullet& bullet, Player& player, Bot& bot1, Bot& bot2, Bot& bot3)
+{
+    if (bullet.Owner != PlayerOwner && WithinHitBox(bullet, player))
+        return &player.Health;
+    for (Bot* bot : {&bot1, &bot2, &bot3}) {
+        if (bullet.Owner != bot->Number && WithinHitBox(bullet, *bot))
+            return &bot->Health;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ResolveBulletHits(Player& player, Bot& bot1, Bot& bot2, Bot& bot3)
+{
+    for (Bullet* bullet : BulletList) {
+        if (float* health = HitTarget(*bullet, player, bot1, bot2, bot3)) {
+            *health -= 1.0f;
+            RemoveBullet(bullet);  // the walk ends with the first hit
+            return;
+        }
+    }
+}
+
+const char* CheckWinners(const Player& player, const Bot& bot1, const Bot& bot2, const Bot& bot3,
+                         float frameSeconds, float& winTimer)
+{
+    const bool bot1Dead = Dead(bot1.Health);
+    const bool bot2Dead = Dead(bot2.Health);
+    const bool bot3Dead = Dead(bot3.Health);
+    const char* line = nullptr;
+    auto holds = [&](const char* winnerLine) {
+        line = winnerLine;
+        winTimer += frameSeconds;
+    };
+    if (bot1Dead && bot2Dead && bot3Dead)
+        holds("Player Wins");
+    if (!Dead(player.Health))
+        return line;
+    if (bot2Dead && bot3Dead)
+        holds("Bot1 Wins");
+    if (bot1Dead && bot3Dead)
+        holds("Bot2 Wins");
+    if (bot1Dead && bot2Dead)
+        holds("Bot3 Wins");
+    return line;
+}

@@ -1,0 +1,202 @@
+#include "CombatFixture.h"
+
+#include "combat/Bot.h"
+#include "combat/Figure.h"
+#include "combat/Heading.h"
+#include "match/MatchCombatants.h"
+
+#include <cmath>
+
+class BotTest : public CombatTest {
+protected:
+    void SetUp() override
+    {
+        CombatTest::SetUp();
+        FlatWorld(6);
+    }
+};
+
+// Far corners for the combatants a case does not use.
+constexpr float FarX = 0.0f;
+constexpr float FarZ = 0.0f;
+
+TEST_F(BotTest, StartsWithItsStatusLineBelowThePlayers)
+{
+    for (int number = 1; number <= 3; ++number) {
+        Bot bot(90.0f, 1.0f, 50.0f, number);
+        EXPECT_EQ(bot.HudLine.getString().toAnsiString(), "Bot" + std::to_string(number) + ": 40");
+        EXPECT_EQ(bot.HudLine.getPosition(), sf::Vector2f(0.0f, 50.0f * static_cast<float>(number)));
+        EXPECT_EQ(bot.HudLine.getCharacterSize(), 35u);
+        EXPECT_EQ(bot.Health, 40.0f);
+        EXPECT_EQ(bot.Number, number);
+    }
+    Bot bot(90.0f, 1.0f, 50.0f, 2);
+    bot.Health = 12.0f;
+    bot.Update(0.1f, 50.0f, 50.0f, FarX, FarZ, FarX, FarZ);
+    EXPECT_EQ(bot.HudLine.getString().toAnsiString(), "Bot2: 12");
+}
+
+TEST_F(BotTest, TiesGoToOtherAThenStayWithTheEarlierChoice)
+{
+    Bot bot(50.0f, -5.0f, 50.0f, 1);
+    // Player and other A both 10 away: other A.
+    TargetPoint target = bot.ChooseTarget(60.0f, 50.0f, 50.0f, 60.0f, 90.0f, 90.0f);
+    EXPECT_EQ(target.X, 50.0f);
+    EXPECT_EQ(target.Z, 60.0f);
+    // Player and other B both 10 away, other A farther: the player.
+    target = bot.ChooseTarget(60.0f, 50.0f, 80.0f, 80.0f, 40.0f, 50.0f);
+    EXPECT_EQ(target.X, 60.0f);
+    EXPECT_EQ(target.Z, 50.0f);
+    // Other B strictly nearest.
+    target = bot.ChooseTarget(60.0f, 50.0f, 80.0f, 80.0f, 45.0f, 50.0f);
+    EXPECT_EQ(target.X, 45.0f);
+    // Other A nearer than the player, other B tied with other A: other A.
+    target = bot.ChooseTarget(70.0f, 50.0f, 50.0f, 45.0f, 55.0f, 50.0f);
+    EXPECT_EQ(target.X, 50.0f);
+    EXPECT_EQ(target.Z, 45.0f);
+}
+
+TEST_F(BotTest, RetreatsAtExactlyTenWithoutBlasting)
+{
+    Bot bot(50.0f, 1.0f, 50.0f, 1);
+    bot.BlastTimer = 6.0f;
+    bot.Update(0.5f, 60.0f, 50.0f, FarX, FarZ, FarX, FarZ);
+    EXPECT_NEAR(bot.PosX, 47.0f, 1e-2f) << "3 units away from the target";
+    EXPECT_NEAR(bot.PosZ, 50.0f, 1e-2f);
+    EXPECT_EQ(Explosion2Sound.PlayRequests(), 0);
+    EXPECT_EQ(bot.BlastTimer, 6.5f);
+}
+
+TEST_F(BotTest, ApproachesAtTenAndAHalfAndBlastsWhenDue)
+{
+    Bot bot(50.0f, 1.0f, 50.0f, 1);
+    bot.BlastTimer = 5.0f;
+    bot.Update(0.25f, 60.5f, 50.0f, FarX, FarZ, FarX, FarZ);
+    EXPECT_NEAR(bot.PosX, 51.5f, 1e-2f);
+    EXPECT_EQ(Explosion2Sound.PlayRequests(), 0) << "5 is not greater than 5";
+
+    bot = Bot(50.0f, 1.0f, 50.0f, 1);
+    bot.BlastTimer = 5.01f;
+    bot.Update(0.25f, 60.5f, 50.0f, FarX, FarZ, FarX, FarZ);
+    EXPECT_NEAR(bot.PosX, 51.5f, 1e-2f);
+    EXPECT_EQ(Explosion2Sound.PlayRequests(), 1);
+    EXPECT_EQ(bot.BlastTimer, 0.25f);
+    if (CratersCarve()) {
+        EXPECT_EQ(BlockGrid[51][9][50], 0) << "the bowl under the position just reached";
+    }
+
+    Explosion2Sound.ResetRequests();
+    bot = Bot(50.0f, 1.0f, 50.0f, 1);
+    bot.BlastTimer = 9.0f;
+    bot.Update(0.25f, 59.5f, 50.0f, FarX, FarZ, FarX, FarZ);
+    EXPECT_NEAR(bot.PosX, 48.5f, 1e-2f) << "9.5 away: retreats";
+    EXPECT_EQ(Explosion2Sound.PlayRequests(), 0);
+}
+
+TEST_F(BotTest, FiresOnlyWhileNearerThanTwenty)
+{
+    Bot bot(50.0f, 1.0f, 50.0f, 3);
+    bot.ShotTimer = 1.0f;
+    bot.Update(0.0f, 70.0f, 50.0f, FarX, FarZ, FarX, FarZ);
+    EXPECT_TRUE(BulletList.empty()) << "exactly 20 away";
+    EXPECT_EQ(ShootSound.PlayRequests(), 0);
+
+    bot.Update(0.0f, 69.5f, 50.0f, FarX, FarZ, FarX, FarZ);
+    ASSERT_EQ(BulletList.size(), 1u);
+    EXPECT_EQ(ShootSound.PlayRequests(), 1);
+    EXPECT_EQ(bot.ShotTimer, 0.0f);
+    const Bullet& bullet = *BulletList.front();
+    EXPECT_EQ(bullet.Owner, 3);
+    EXPECT_EQ(bullet.PosX, 50.0f);
+    EXPECT_EQ(bullet.PosY, -4.0f) << "one unit above the feet";
+    // Within the spread of -10..+9 degrees (and the 3.14 error) of +x.
+    EXPECT_GT(bullet.DirX, std::cos(10.5f * 3.14159265f / 180.0f));
+    EXPECT_NEAR(bullet.DirX * bullet.DirX + bullet.DirZ * bullet.DirZ, 1.0f, 1e-5f);
+}
+
+TEST_F(BotTest, SpreadCoversTwentyWholeDegrees)
+{
+    float smallest = 10.0f;
+    float largest = -10.0f;
+    for (int shot = 0; shot < 400; ++shot) {
+        ClearBullets();
+        Bot bot(50.0f, 1.0f, 50.0f, 1);
+        bot.ShotTimer = 1.0f;
+        bot.Update(0.0f, 50.0f, 60.0f, FarX, FarZ, FarX, FarZ);  // target straight +z
+        ASSERT_EQ(BulletList.size(), 1u);
+        const float degrees = std::atan2(BulletList.front()->DirX, BulletList.front()->DirZ) * 180.0f / 3.14159265f;
+        smallest = std::min(smallest, degrees);
+        largest = std::max(largest, degrees);
+    }
+    // Offsets -10..+9 from the line, each scaled by 3.14 / pi.
+    EXPECT_NEAR(smallest, -10.0f * 3.14f / 3.14159265f, 0.1f);
+    EXPECT_NEAR(largest, 9.0f * 3.14f / 3.14159265f, 0.1f);
+}
+
+TEST_F(BotTest, StandingOnTheTargetNeitherMovesNorFires)
+{
+    Bot bot(50.0f, 1.0f, 50.0f, 1);
+    bot.ShotTimer = 1.0f;
+    bot.BlastTimer = 9.0f;
+    bot.Update(0.5f, 50.0f, 50.0f, FarX, FarZ, FarX, FarZ);
+    EXPECT_EQ(bot.PosX, 50.0f);
+    EXPECT_EQ(bot.PosZ, 50.0f);
+    EXPECT_TRUE(BulletList.empty());
+    EXPECT_EQ(ShootSound.PlayRequests(), 0);
+    EXPECT_EQ(Explosion2Sound.PlayRequests(), 0);
+    EXPECT_EQ(bot.ShotTimer, 1.5f);
+    EXPECT_EQ(bot.BlastTimer, 9.5f);
+    // Its target moves on: it fires at once.
+    bot.Update(0.0f, 55.0f, 50.0f, FarX, FarZ, FarX, FarZ);
+    EXPECT_EQ(BulletList.size(), 1u);
+}
+
+TEST_F(BotTest, AStepOntoTheTargetStaysFinite)
+{
+    // 12 units away, one approach step of 6 * 2 = 12 lands on (or next to) it.
+    Bot bot(50.0f, 1.0f, 50.0f, 1);
+    bot.ShotTimer = 1.0f;
+    bot.Update(2.0f, 50.0f, 62.0f, FarX, FarZ, FarX, FarZ);
+    EXPECT_TRUE(Finite(bot.PosX));
+    EXPECT_TRUE(Finite(bot.PosZ));
+    for (const Bullet* bullet : BulletList) {
+        EXPECT_TRUE(Finite(bullet->DirX));
+        EXPECT_TRUE(Finite(bullet->DirZ));
+    }
+}
+
+TEST_F(BotTest, DeadBotDoesNothing)
+{
+    Bot bot(50.0f, 1.0f, 50.0f, 2);
+    bot.Health = 0.0f;
+    bot.ShotTimer = 1.0f;
+    bot.Update(0.5f, 55.0f, 50.0f, FarX, FarZ, FarX, FarZ);
+    EXPECT_EQ(bot.PosX, 50.0f);
+    EXPECT_EQ(bot.PosY, 1.0f);
+    EXPECT_EQ(bot.ShotTimer, 1.0f);
+    EXPECT_TRUE(BulletList.empty());
+    EXPECT_EQ(bot.HudLine.getString().toAnsiString(), "Bot2: 40") << "keeps its last text";
+    EXPECT_TRUE(ParkIfDead(bot, BotParkingX));
+    EXPECT_EQ(bot.PosX, -500.0f);
+}
+
+TEST_F(BotTest, BotTwoSeesWhereBotOneMovedInTheSameFrame)
+{
+    MatchCombatants match(50.0f, 50.0f);
+    match.ThePlayer.PosX = 60.5f;  // 10.5 from bot 2
+    match.ThePlayer.PosZ = 50.0f;
+    match.ThePlayer.PrevX = 60.5f;
+    match.ThePlayer.PrevZ = 50.0f;
+    match.Bot2.PosX = match.Bot2.PrevX = 50.0f;
+    match.Bot2.PosZ = match.Bot2.PrevZ = 50.0f;
+    match.Bot1.PosX = match.Bot1.PrevX = 50.0f;  // 12 from bot 2, walks 3 towards it
+    match.Bot1.PosZ = match.Bot1.PrevZ = 62.0f;
+    match.Bot3.PosX = match.Bot3.PrevX = 5.0f;
+    match.Bot3.PosZ = match.Bot3.PrevZ = 95.0f;
+    match.Update(0.5f);
+    EXPECT_NEAR(match.Bot1.PosZ, 59.0f, 1e-2f);
+    // Bot 1, now 9 away, is nearer than the player (10.5): bot 2 backs away
+    // from it along -z instead of walking towards the player along +x.
+    EXPECT_NEAR(match.Bot2.PosX, 50.0f, 1e-2f);
+    EXPECT_NEAR(match.Bot2.PosZ, 47.0f, 1e-2f);
+}

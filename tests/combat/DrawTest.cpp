@@ -1,0 +1,130 @@
+// The combatants' drawing, read back from a real window: red figures (dark
+// red in shadow), white bullets, the status lines, and nothing for the dead.
+// BRIMOLUND_SCREENSHOT=<file.png> saves the picture of the full scene.
+#include "CombatFixture.h"
+
+#include "app/GameWindow.h"
+#include "combat/Figure.h"
+#include "match/MatchCombatants.h"
+#include "support/TestSupport.h"
+
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/OpenGL.hpp>
+#include <GL/glu.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* FontFile = "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf";
+
+// The window pixel of a world point under the current camera.
+sf::Vector2i Project(float x, float y, float z)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyCamera();
+    GLdouble model[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble wx = 0.0;
+    GLdouble wy = 0.0;
+    GLdouble wz = 0.0;
+    gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
+    return {static_cast<int>(wx), viewport[3] - 1 - static_cast<int>(wy)};
+}
+
+// Red diffuse over the grey of the ambient light.
+bool IsRed(sf::Color c, int redOverGrey)
+{
+    return c.g == c.b && c.r >= c.g + redOverGrey;
+}
+
+}  // namespace
+
+class DrawTest : public CombatTest {
+protected:
+    void SetUp() override
+    {
+        CombatTest::SetUp();
+        OpenTestWindow();
+        if (GameFont.getInfo().family.empty())
+            GameFont.loadFromFile(FontFile);
+        EmptyWorld();
+        SceneCamera.FocusX = 50.0f;
+        SceneCamera.FocusZ = 50.0f;
+        UpdateCamera(SceneCamera, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+};
+
+TEST_F(DrawTest, LivingFigureIsRedAndShadowedFigureDarker)
+{
+    Player player(50.0f, -5.0f, 50.0f);
+    player.Draw();
+    const sf::Vector2i centre = Project(50.5f, -3.0f, 50.5f);
+    const sf::Color lit = ReadPixel(centre.x, centre.y);
+    EXPECT_TRUE(IsRed(lit, 50)) << int(lit.r) << " " << int(lit.g) << " " << int(lit.b);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    BlockGrid[47][3][47] = 1;  // on the diagonal from layer 6 at (50, 50)
+    player.Draw();
+    const sf::Color shadowed = ReadPixel(centre.x, centre.y);
+    EXPECT_TRUE(IsRed(shadowed, 20)) << int(shadowed.r);
+    EXPECT_LT(shadowed.r, lit.r - 20);
+}
+
+TEST_F(DrawTest, DeadFigureIsParkedAndDrawsNothing)
+{
+    Bot bot(50.0f, -5.0f, 50.0f, 1);
+    FireBullet(50.0f, -4.0f, 52.0f, 1.0f, 0.0f, 1);
+    bot.Health = 0.0f;
+    const sf::Vector2i centre = Project(50.5f, -3.0f, 50.5f);
+    const sf::Vector2i bullet = Project(50.25f, -3.875f, 52.25f);
+    bot.Draw();
+    EXPECT_EQ(bot.PosX, -500.0f);
+    EXPECT_EQ(ReadPixel(centre.x, centre.y), sf::Color(0, 0, 0, 0));
+    EXPECT_EQ(ReadPixel(bullet.x, bullet.y), sf::Color(0, 0, 0, 0));
+    EXPECT_EQ(ReadPixel(20, 70), sf::Color(0, 0, 0, 0));
+}
+
+TEST_F(DrawTest, BulletsAreWhiteAndDrawnByEveryLivingFigure)
+{
+    Player player(30.0f, -5.0f, 30.0f);
+    FireBullet(50.0f, -4.0f, 52.0f, 1.0f, 0.0f, 1);
+    player.Draw();
+    const sf::Vector2i bullet = Project(50.25f, -3.875f, 52.25f);
+    const sf::Color colour = ReadPixel(bullet.x, bullet.y);
+    EXPECT_GE(colour.r, 120);
+    EXPECT_EQ(colour.r, colour.g);
+    EXPECT_EQ(colour.g, colour.b);
+}
+
+TEST_F(DrawTest, StatusLinesStandAtTheLeftInRows)
+{
+    MatchCombatants match(50.0f, 50.0f);
+    match.Bot2.Health = 0.0f;
+    match.Draw();
+    // Count lit pixels in each 50-pixel row of the top-left corner.
+    int lit[4] = {0, 0, 0, 0};
+    for (int row = 0; row < 4; ++row)
+        for (int y = row * 50; y < row * 50 + 45; y += 2)
+            for (int x = 0; x < 200; x += 2) {
+                const sf::Color c = ReadPixel(x, y);
+                lit[row] += c.r > 200 && c.g > 200 && c.b > 200;
+            }
+    EXPECT_GT(lit[0], 20) << "Player";
+    EXPECT_GT(lit[1], 20) << "Bot1";
+    EXPECT_EQ(lit[2], 0) << "Bot2 is dead";
+    EXPECT_GT(lit[3], 20) << "Bot3";
+
+    if (const char* file = std::getenv("BRIMOLUND_SCREENSHOT")) {
+        sf::Texture picture;
+        picture.create(WindowSize().x, WindowSize().y);
+        picture.update(*MainWindow);
+        picture.copyToImage().saveToFile(file);
+    }
+}

@@ -1,0 +1,197 @@
+// Whole matches of simulation on generated terrain with ragged frame times:
+// nothing may become NaN or infinite, nothing may crash, and every match must
+// end. BRIMOLUND_SOAK_MATCHES sets the number of matches (default 12).
+#include "CombatFixture.h"
+
+#include "combat/Figure.h"
+#include "match/MatchCombatants.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr double SimulatedSecondsLimit = 3600.0;  // a match that lasts longer has stalled
+
+// Rolling hills between layers 2 and 12, with a few walls and pits.
+void GenerateTerrain(std::mt19937& random)
+{
+    std::uniform_real_distribution<float> phase(0.0f, 6.28f);
+    std::uniform_real_distribution<float> scale(0.05f, 0.2f);
+    const float p1 = phase(random);
+    const float p2 = phase(random);
+    const float s1 = scale(random);
+    const float s2 = scale(random);
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int z = 0; z < WorldDepth; ++z) {
+            const float height = 7.0f + 3.0f * std::sin(s1 * static_cast<float>(x) + p1) +
+                                 2.0f * std::cos(s2 * static_cast<float>(z) + p2);
+            SetColumn(x, z, static_cast<int>(height));
+        }
+    std::uniform_int_distribution<int> cell(0, 99);
+    for (int feature = 0; feature < 12; ++feature) {
+        const int x = cell(random);
+        const int z = cell(random);
+        for (int i = 0; i < 15; ++i) {
+            if (feature % 2 == 0)
+                SetColumn(std::min(x + i, 99), z, 0);            // a wall along x
+            else
+                SetColumn(x, std::min(z + i, 99), WorldLayers);  // a trench along z
+        }
+    }
+}
+
+float FrameSeconds(std::mt19937& random)
+{
+    const int kind = std::uniform_int_distribution<int>(0, 99)(random);
+    if (kind < 2)
+        return 0.0f;
+    if (kind < 80)
+        return std::uniform_real_distribution<float>(0.002f, 0.05f)(random);
+    if (kind < 95)
+        return std::uniform_real_distribution<float>(0.05f, 0.5f)(random);
+    return std::uniform_real_distribution<float>(1.0f, 8.0f)(random);
+}
+
+// A player that wanders, shoots and blasts at random; now and then the
+// pointer rests on the window centre.
+void ScriptInput(std::mt19937& random)
+{
+    std::uniform_int_distribution<int> coin(0, 9);
+    if (coin(random) != 0)
+        return;  // hold the input for a while
+    GameInput->SetKey(sf::Keyboard::W, coin(random) < 3);
+    GameInput->SetKey(sf::Keyboard::A, coin(random) < 3);
+    GameInput->SetKey(sf::Keyboard::S, coin(random) < 3);
+    GameInput->SetKey(sf::Keyboard::D, coin(random) < 3);
+    GameInput->SetMouseButton(sf::Mouse::Left, coin(random) < 5);
+    GameInput->SetMouseButton(sf::Mouse::Right, coin(random) < 2);
+    if (coin(random) < 2)
+        GameInput->SetMousePosition(400, 300);
+    else
+        GameInput->SetMousePosition(std::uniform_int_distribution<int>(0, 799)(random),
+                                    std::uniform_int_distribution<int>(0, 599)(random));
+}
+
+template <class Combatant>
+void CheckCombatant(std::ostringstream& faults, const char* name, const Combatant& c)
+{
+    for (float value : {c.PosX, c.PosY, c.PosZ, c.PrevX, c.PrevY, c.PrevZ, c.BlastTimer, c.ShotTimer, c.Health})
+        if (!Finite(value))
+            faults << name << " has a value " << value << "; ";
+    if (c.Health > 0.0f && (c.PrevX < 0.0f || c.PrevX > 99.0f || c.PrevZ < 0.0f || c.PrevZ > 99.0f))
+        faults << name << " was accepted outside the world; ";
+    if (c.Health > 0.0f && (c.PrevY < -13.0f || c.PrevY > 1.0f))
+        faults << name << " stands at height " << c.PrevY << "; ";
+}
+
+std::string Faults(const MatchCombatants& match)
+{
+    std::ostringstream faults;
+    CheckCombatant(faults, "the player", match.ThePlayer);
+    CheckCombatant(faults, "bot 1", match.Bot1);
+    CheckCombatant(faults, "bot 2", match.Bot2);
+    CheckCombatant(faults, "bot 3", match.Bot3);
+    if (!Finite(match.WinTimer))
+        faults << "WinTimer " << match.WinTimer << "; ";
+    for (const Bullet* bullet : BulletList) {
+        for (float value : {bullet->PosX, bullet->PosY, bullet->PosZ, bullet->DirX, bullet->DirZ})
+            if (!Finite(value))
+                faults << "a bullet has a value " << value << "; ";
+        if (std::fabs(bullet->DirX * bullet->DirX + bullet->DirZ * bullet->DirZ - 1.0f) > 1e-3f)
+            faults << "a bullet's direction is not a unit vector; ";
+    }
+    if (!Finite(SceneCamera.FocusX) || !Finite(SceneCamera.FocusZ))
+        faults << "the camera focus is undefined; ";
+    return faults.str();
+}
+
+std::string Describe(const MatchCombatants& match)
+{
+    std::ostringstream text;
+    auto one = [&](const char* name, float x, float y, float z, float health) {
+        text << name << " (" << x << ", " << y << ", " << z << ") health " << health << "; ";
+    };
+    one("player", match.ThePlayer.PosX, match.ThePlayer.PosY, match.ThePlayer.PosZ, match.ThePlayer.Health);
+    one("bot 1", match.Bot1.PosX, match.Bot1.PosY, match.Bot1.PosZ, match.Bot1.Health);
+    one("bot 2", match.Bot2.PosX, match.Bot2.PosY, match.Bot2.PosZ, match.Bot2.Health);
+    one("bot 3", match.Bot3.PosX, match.Bot3.PosY, match.Bot3.PosZ, match.Bot3.Health);
+    text << BulletList.size() << " bullets";
+    return text.str();
+}
+
+int SoakMatches()
+{
+    const char* text = std::getenv("BRIMOLUND_SOAK_MATCHES");
+    return text ? std::atoi(text) : 12;
+}
+
+}  // namespace
+
+class SoakTest : public CombatTest {};
+
+TEST_F(SoakTest, MatchesOfRaggedFramesStayFiniteAndEnd)
+{
+    std::mt19937 random(20261216);
+    const int matches = SoakMatches();
+    long framesInAll = 0;
+    // Without craters nothing breaks a wall, and bots can be walled in for
+    // good: the end of every match is then not asserted.
+    const bool cratersCarve = CratersCarve();
+    for (int matchIndex = 0; matchIndex < matches; ++matchIndex) {
+        SCOPED_TRACE("match " + std::to_string(matchIndex));
+        GenerateTerrain(random);
+        const bool scripted = matchIndex % 2 == 1;
+        GameInput->ReleaseAll();
+        GameInput->SetMousePosition(400, 300);
+        // Every map starts at (50, 50); other starts put bots outside the world.
+        const float start = matchIndex % 4 == 3 ? 85.0f : 50.0f;
+        // Bullets in flight carry over from the previous match, as in the game.
+        MatchCombatants match(start, start);
+        double simulated = 0.0;
+        bool over = false;
+        while (!over) {
+            if (!cratersCarve && simulated > SimulatedSecondsLimit)
+                break;
+            ASSERT_LT(simulated, SimulatedSecondsLimit) << "the match stalled: " << Describe(match);
+            if (scripted)
+                ScriptInput(random);
+            const float frameSeconds = FrameSeconds(random);
+            match.ParkTheDead();  // the drawing step of the frame
+            StepMatchSimulation(match, frameSeconds, over);
+            simulated += frameSeconds;
+            ++framesInAll;
+            const std::string faults = Faults(match);
+            ASSERT_TRUE(faults.empty()) << faults << "after " << simulated << " s";
+        }
+    }
+    RecordProperty("frames", static_cast<int>(framesInAll));
+}
+
+TEST_F(SoakTest, EnormousFramesStayFinite)
+{
+    FlatWorld(6);
+    for (float frameSeconds : {60.0f, 3600.0f, 1e6f, 1e12f, 1e30f}) {
+        SCOPED_TRACE(frameSeconds);
+        MatchCombatants match(50.0f, 50.0f);
+        GameInput->SetKey(sf::Keyboard::W, true);
+        GameInput->SetMouseButton(sf::Mouse::Left, true);
+        GameInput->SetMouseButton(sf::Mouse::Right, true);
+        GameInput->SetMousePosition(700, 100);
+        for (int frame = 0; frame < 6; ++frame) {
+            match.ParkTheDead();
+            bool over = false;
+            StepMatchSimulation(match, frameSeconds, over);
+            const std::string faults = Faults(match);
+            ASSERT_TRUE(faults.empty()) << faults;
+            // Between updates the positions may lie far outside the world;
+            // the figures' shadow walk must stay inside the grid all the same.
+            FigureShadowed(match.ThePlayer.PosX, match.ThePlayer.PosY, match.ThePlayer.PosZ);
+            FigureShadowed(match.Bot1.PosX, match.Bot1.PosY, match.Bot1.PosZ);
+        }
+        ClearBullets();
+    }
+}
