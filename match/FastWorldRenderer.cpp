@@ -2,6 +2,7 @@
 
 #include "match/Camera.h"
 #include "match/WorldRenderer.h"
+#include "world/WorldChanges.h"
 #include "world/WorldGrids.h"
 
 // Buffer objects (OpenGL 1.5), which Mesa's libGL exports.
@@ -13,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -79,19 +79,9 @@ struct Strip {
     bool Built = false;
 };
 
-// The grids as the strips were built from them, to find what changed.
-struct GridCopy {
-    std::vector<std::int32_t> Blocks;
-    std::vector<std::uint8_t> Exposure;
-    std::vector<std::uint8_t> Shadow;
-    std::vector<Tint> Tints;
-};
-
-constexpr int StripCells = WorldLayers * WorldDepth;
 constexpr float ShadowFactor = 0.5f;
 
 std::array<Strip, WorldWidth> Strips;
-GridCopy BuiltFrom;
 int RebuiltStrips = 0;
 int DrawnQuads = 0;
 
@@ -191,50 +181,20 @@ void BuildStrip(int x)
     strip.Built = true;
 }
 
-template <class Cell>
-bool StripDiffers(const std::vector<Cell>& copy, WorldGrid<Cell> grid, int x)
-{
-    return std::memcmp(copy.data() + static_cast<std::size_t>(x) * StripCells, &grid[x][0][0],
-                       sizeof(Cell) * StripCells) != 0;
-}
-
-template <class Cell>
-void CopyGrid(std::vector<Cell>& copy, WorldGrid<Cell> grid)
-{
-    copy.assign(&grid[0][0][0], &grid[0][0][0] + WorldCells);
-}
-
-// Rebuilds the strips whose cells changed since the last build, and those up
-// to two strips away: a neighbour's faces depend on whether a cell is drawn,
-// and the next one's on whether its neighbour is sealed.
+// Rebuilds the strips of the cells the world changed since the last build
+// (its record of changes) and those up to two strips away: a neighbour's
+// faces depend on whether a cell is drawn, and the next one's on whether its
+// neighbour is sealed.
 void RebuildChangedStrips()
 {
     RebuiltStrips = 0;
-    std::array<bool, WorldWidth> stale{};
-    const bool haveCopy = BuiltFrom.Blocks.size() == static_cast<std::size_t>(WorldCells);
+    const WorldRegion changed = TakeWorldChanges();
     for (int x = 0; x < WorldWidth; ++x) {
-        const bool changed = !haveCopy || StripDiffers(BuiltFrom.Blocks, BlockGrid, x) ||
-                             StripDiffers(BuiltFrom.Exposure, ExposureGrid, x) ||
-                             StripDiffers(BuiltFrom.Shadow, ShadowGrid, x) ||
-                             StripDiffers(BuiltFrom.Tints, TintGrid, x);
-        if (changed || !Strips[static_cast<std::size_t>(x)].Built) {
-            for (int n = x - 2; n <= x + 2; ++n)
-                if (n >= 0 && n < WorldWidth)
-                    stale[static_cast<std::size_t>(n)] = true;
-        }
-    }
-    bool any = false;
-    for (int x = 0; x < WorldWidth; ++x)
-        if (stale[static_cast<std::size_t>(x)]) {
+        const bool near = !changed.IsEmpty() && x >= changed.MinX - 2 && x <= changed.MaxX + 2;
+        if (near || !Strips[static_cast<std::size_t>(x)].Built) {
             BuildStrip(x);
             ++RebuiltStrips;
-            any = true;
         }
-    if (any) {
-        CopyGrid(BuiltFrom.Blocks, BlockGrid);
-        CopyGrid(BuiltFrom.Exposure, ExposureGrid);
-        CopyGrid(BuiltFrom.Shadow, ShadowGrid);
-        CopyGrid(BuiltFrom.Tints, TintGrid);
     }
 }
 
@@ -468,7 +428,6 @@ void ForgetWorldGeometry()
 {
     for (Strip& strip : Strips)
         strip.Built = false;
-    BuiltFrom = GridCopy();
 }
 
 int LastRebuiltStrips() { return RebuiltStrips; }

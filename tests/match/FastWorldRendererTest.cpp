@@ -4,6 +4,8 @@
 #include "match/WorldRenderer.h"
 #include "support/TestSupport.h"
 #include "world/DerivedMaps.h"
+#include "world/TerrainEdits.h"
+#include "world/WorldChanges.h"
 
 #include <SFML/OpenGL.hpp>
 #include <gtest/gtest.h>
@@ -120,20 +122,10 @@ void ExpectSameAtEveryFocus(const std::string& world)
     ExpectSamePicture(world + " first frame");
 }
 
-// Empties the ball of radius around (x, layer, z) the way a crater does and
-// brings the derived maps up to date.
-void Carve(int cx, int clayer, int cz, float radius)
+// A crater as the game makes one, with its derived maps.
+void Carve(int x, int layer, int z, float radius)
 {
-    for (int x = 0; x < WorldWidth; ++x)
-        for (int layer = 0; layer < WorldLayers; ++layer)
-            for (int z = 0; z < WorldDepth; ++z) {
-                const float dx = static_cast<float>(x - cx);
-                const float dy = static_cast<float>(layer - clayer);
-                const float dz = static_cast<float>(z - cz);
-                if (dx * dx + dy * dy + dz * dz < radius * radius)
-                    BlockGrid[x][layer][z] = 0;
-            }
-    DeriveTestMaps();
+    UpdateDerivedMaps(CarveCrater(x, layer, z, radius));
 }
 
 class FastWorldRendererTest : public ::testing::Test {
@@ -144,6 +136,9 @@ protected:
         ClearWorld();
         ForgetWorldGeometry();
     }
+
+    // After the test wrote the grids itself.
+    void Rebuild() { ForgetWorldGeometry(); }
     void TearDown() override { SceneCamera = Camera(); }
 };
 
@@ -187,6 +182,7 @@ TEST_F(FastWorldRendererTest, DrawsTheReferencePictureOfRandomFlags)
                 if (empty(x + 1, layer, z) || empty(x - 1, layer, z) || empty(x, layer + 1, z) ||
                     empty(x, layer - 1, z) || empty(x, layer, z + 1) || empty(x, layer, z - 1))
                     ExposureGrid[x][layer][z] = 1;
+    Rebuild();
     ExpectSameAtEveryFocus("random");
 }
 
@@ -202,8 +198,10 @@ TEST_F(FastWorldRendererTest, DrawsTheReferencePictureOfABuriedWorld)
                 ExposureGrid[x][layer][z] = 1;
                 TintGrid[x][layer][z] = Tint{0.3f + 0.05f * static_cast<float>(layer % 4), 0.6f, 0.4f};
             }
+    DeriveTestMaps();
     Carve(60, 6, 40, 4.0f);
     Carve(20, 13, 20, 5.0f);
+    Rebuild();
     ExpectSameAtEveryFocus("buried");
 }
 
@@ -212,7 +210,7 @@ TEST_F(FastWorldRendererTest, DrawsTheReferencePictureOfEveryMap)
     const MapRecipe* recipes[] = {&CanyonRecipe, &IceRecipe, &IslandRecipe};
     for (const MapRecipe* recipe : recipes) {
         if (!LoadTestMap(*recipe))
-            GTEST_SKIP() << "the level files cannot be loaded yet";
+            FAIL() << "cannot load " << recipe->LevelFile;
         ForgetWorldGeometry();
         ExpectSameAtEveryFocus(recipe->LevelFile);
         Carve(static_cast<int>(recipe->StartX) - 5, 1, static_cast<int>(recipe->StartZ) - 5, 3.0f);
@@ -239,9 +237,10 @@ TEST_F(FastWorldRendererTest, RebuildsOnlyTheStripsAroundAChange)
     Carve(30, 1, 30, 3.0f);
     DrawFast();
     EXPECT_GE(LastRebuiltStrips(), 9);
-    EXPECT_LE(LastRebuiltStrips(), 9 + WorldLayers);
+    EXPECT_LE(LastRebuiltStrips(), 9 + WorldLayers + 2);
 
     ShadowGrid[70][3][20] = ShadowGrid[70][3][20] != 0 ? 0 : 1;
+    NoteWorldChange(WorldRegion{70, 70, 3, 3, 20, 20});
     DrawFast();
     EXPECT_EQ(LastRebuiltStrips(), 5);
     ExpectSamePicture("after a shadow flag changed");

@@ -106,48 +106,9 @@ std::string WindowTitle()
 
 #include <cmath>
 
-namespace {
-
-// The whole-grid passes as the world defines them, for a world without them.
-void FixtureExposure()
-{
-    for (int x = 1; x < WorldWidth - 1; ++x)
-        for (int layer = 1; layer < WorldLayers - 1; ++layer)
-            for (int z = 1; z < WorldDepth - 1; ++z)
-                ExposureGrid[x][layer][z] =
-                    (BlockGrid[x + 1][layer][z] == 0 || BlockGrid[x - 1][layer][z] == 0 ||
-                     BlockGrid[x][layer + 1][z] == 0 || BlockGrid[x][layer - 1][z] == 0 ||
-                     BlockGrid[x][layer][z + 1] == 0 || BlockGrid[x][layer][z - 1] == 0)
-                        ? 1
-                        : 0;
-}
-
-void FixtureShadows()
-{
-    for (int x = 0; x < WorldWidth; ++x)
-        for (int layer = 0; layer < WorldLayers; ++layer)
-            for (int z = 0; z < WorldDepth; ++z) {
-                ShadowGrid[x][layer][z] = 0;
-                for (int t = 1; x - t >= 0 && layer - t >= 0 && z - t >= 0; ++t)
-                    if (BlockGrid[x - t][layer - t][z - t] != 0) {
-                        ShadowGrid[x][layer][z] = 1;
-                        break;
-                    }
-            }
-}
-
-}  // namespace
-
 void DeriveTestMaps()
 {
-    constexpr std::uint8_t Untouched = 2;
-    ExposureGrid[1][1][1] = Untouched;
     UpdateExposure();
-    if (ExposureGrid[1][1][1] == Untouched) {
-        FixtureExposure();
-        FixtureShadows();
-        return;
-    }
     UpdateShadows();
 }
 
@@ -175,6 +136,7 @@ bool LoadTestMap(const MapRecipe& recipe)
         ScopedWorkingDir inData(std::filesystem::path(BRIMOLUND_SOURCE_DIR) / "data");
         ApplyRecipe(recipe);
     }
+    // The file is missing or unreadable.
     if (BlockGrid[0][0][0] == NotLoaded)
         return false;
     for (int x = 0; x < WorldWidth; ++x)

@@ -35,8 +35,7 @@ bool IsBlack(sf::Color colour);
 // MainWindow's title as the X server has it.
 std::string WindowTitle();
 
-// UpdateExposure then UpdateShadows on the current BlockGrid (a plain
-// whole-grid pass of the fixture's own while the world has none).
+// UpdateExposure then UpdateShadows on the current BlockGrid.
 void DeriveTestMaps();
 
 // A made-up world of terraced hills in three materials, tinted, with its
