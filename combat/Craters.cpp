@@ -18,7 +18,8 @@ int CraterCentreIndex(float coordinate)
 
 void BlowCrater(int x, int layer, int z, float radius)
 {
-    CarveCrater(x, layer, z, radius);
-    UpdateExposure();
-    UpdateShadows();
+    // The maps are up to date before every crater of a match (the match start
+    // derives them, and each crater brings them up to date again), which is
+    // what the incremental update needs to equal the whole passes.
+    UpdateDerivedMaps(CarveCrater(x, layer, z, radius));
 }

@@ -9,5 +9,6 @@
 // conversion defined for any position a long frame can produce.
 int CraterCentreIndex(float coordinate);
 
-// CarveCrater, then UpdateExposure, then UpdateShadows.
+// CarveCrater, then the derived maps brought up to date over what it
+// changed: the same maps as UpdateExposure then UpdateShadows would give.
 void BlowCrater(int x, int layer, int z, float radius);

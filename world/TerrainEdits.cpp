@@ -26,15 +26,12 @@ Span Clip(int centre, std::int64_t reach, int size)
     return Span{static_cast<int>(first), static_cast<int>(last)};
 }
 
-// Up to this radius the bounding box is exact: every square involved is an
-// integer below 2^24, so single precision holds it exactly, and a cell with
-// a difference of ceil(radius) or more along one axis has d >= radius.
-// Larger radii test the whole grid.
+// Up to this radius every squared distance inside the bounding box is an
+// integer below 2^24, which single precision holds exactly; the test of a
+// cell then depends only on that integer, and cells a difference of
+// ceil(radius) or more away along one axis are never closer than radius.
+// Larger radii test every cell of the grid.
 constexpr float LargestBoxedRadius = 1000.0f;
-
-}  // namespace
-
-namespace {
 
 // The single-precision distance of the crater test, from the float sum of the
 // squares of the first two differences and the third difference.
@@ -50,18 +47,29 @@ float Square(std::int64_t difference)
     return d * d;
 }
 
-// The largest k in 0..reach with radius > Distance(partial, k), or -1 when
-// there is none; the distance grows with k. Starts from the estimate in
-// double precision and settles it with the test itself.
-std::int64_t HalfWidth(float radius, float partial, std::int64_t reach)
+// For a boxed radius: the least squared distance S (an integer) for which
+// radius > sqrt(S) no longer holds, with the root taken in single precision
+// as the test takes it. Since the root grows with S, a cell goes exactly when
+// its squared distance is below this.
+std::int64_t SquaredReach(float radius)
 {
-    const double room = static_cast<double>(radius) * radius - partial;
-    std::int64_t half = room > 0.0 ? std::min<std::int64_t>(reach, static_cast<std::int64_t>(std::sqrt(room))) : 0;
-    while (half >= 0 && !(radius > Distance(partial, half)))
-        --half;
-    while (half < reach && radius > Distance(partial, half + 1))
-        ++half;
-    return half;
+    std::int64_t squared = static_cast<std::int64_t>(static_cast<double>(radius) * radius);
+    while (squared > 0 && !(radius > std::sqrt(static_cast<float>(squared - 1))))
+        --squared;
+    while (radius > std::sqrt(static_cast<float>(squared)))
+        ++squared;
+    return squared;
+}
+
+// The largest k >= 0 with k * k <= room (room >= 0).
+std::int64_t WholeRoot(std::int64_t room)
+{
+    std::int64_t root = static_cast<std::int64_t>(std::sqrt(static_cast<double>(room)));
+    while (root * root > room)
+        --root;
+    while ((root + 1) * (root + 1) <= room)
+        ++root;
+    return root;
 }
 
 // Empties the cells of one row (x, layer) from z = first to last, and adds
@@ -91,26 +99,27 @@ WorldRegion CarveCrater(int x, int layer, int z, float radius)
         return carved;
     const bool boxed = radius <= LargestBoxedRadius;
     const std::int64_t reach = boxed ? static_cast<std::int64_t>(std::ceil(radius)) : std::int64_t{1} << 40;
+    const std::int64_t squaredReach = boxed ? SquaredReach(radius) : 0;
     const Span xs = Clip(x, reach, WorldWidth);
     const Span layers = Clip(layer, reach, WorldLayers);
     const Span zs = Clip(z, reach, WorldDepth);
     // Differences in 64 bits: a centre far outside the grid cannot overflow.
     for (int cellX = xs.First; cellX <= xs.Last; ++cellX)
         for (int cellLayer = layers.First; cellLayer <= layers.Last; ++cellLayer) {
-            const float partial = Square(static_cast<std::int64_t>(x) - cellX) +
-                                  Square(static_cast<std::int64_t>(layer) - cellLayer);
+            const std::int64_t dx = static_cast<std::int64_t>(x) - cellX;
+            const std::int64_t dj = static_cast<std::int64_t>(layer) - cellLayer;
             if (boxed) {
-                // In the box every sum is exact, so the distance grows with
-                // |z - cellZ| and the cells that go form one run around z:
-                // find its half-width, then empty it.
-                std::int64_t half = HalfWidth(radius, partial, reach);
-                if (half < 0)
+                // The cells of this row that go are those with dz * dz below
+                // what is left of the squared reach: one run around z.
+                const std::int64_t room = squaredReach - 1 - dx * dx - dj * dj;
+                if (room < 0)
                     continue;
-                const Span run = Clip(z, half, WorldDepth);
+                const Span run = Clip(z, std::min(reach, WholeRoot(room)), WorldDepth);
                 if (run.First <= run.Last)
                     EmptyRun(cellX, cellLayer, run.First, run.Last, carved);
                 continue;
             }
+            const float partial = Square(dx) + Square(dj);
             for (int cellZ = zs.First; cellZ <= zs.Last; ++cellZ)
                 if (radius > Distance(partial, static_cast<std::int64_t>(z) - cellZ))
                     EmptyRun(cellX, cellLayer, cellZ, cellZ, carved);

@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -169,9 +169,19 @@ enum class CraterWay {
     Incremental,               // UpdateDerivedMaps(CarveCrater(...))
 };
 
-// One crater per iteration, each on the restored terrain. The restore is
-// left out by timing each crater with the monotonic clock (manual time):
-// pausing the benchmark's own timers costs more than a small crater here.
+// The processor time of this thread, in seconds. Craters are timed by it
+// rather than by the wall clock, so that a busy machine that takes the
+// processor away in mid-crater does not count against the crater.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One crater per iteration, each on the restored terrain. The restore is left
+// out by timing each crater on its own (manual time, in processor seconds of
+// this thread): pausing the benchmark's timers costs more than a small crater.
 template <CraterWay Way>
 void BM_Crater(benchmark::State& state)
 {
@@ -181,7 +191,7 @@ void BM_Crater(benchmark::State& state)
     for (auto _ : state) {
         Terrain().Restore();
         const Centre c = centres[next++ % centres.size()];
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         if constexpr (Way == CraterWay::EveryCellWithWholePasses) {
             CarveCraterEveryCell(c.X, c.Layer, c.Z, radius);
             UpdateExposure();
@@ -193,8 +203,7 @@ void BM_Crater(benchmark::State& state)
         } else {
             UpdateDerivedMaps(CarveCrater(c.X, c.Layer, c.Z, radius));
         }
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(ThreadSeconds() - start);
     }
     TakeWorldChanges();
 }
@@ -205,19 +214,35 @@ BENCHMARK(BM_Crater<CraterWay::WithWholePasses>)
 BENCHMARK(BM_Crater<CraterWay::Incremental>)
     ->Name("BM_CraterIncremental")->Arg(3)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The console table, plus the milliseconds per call of every run kept for the
-// ratios printed at the end.
+// The console table, plus the milliseconds per call of every benchmark kept
+// for the ratios printed at the end: the median when repeated, else the run.
 class KeepingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            Milliseconds[run.benchmark_name()] =
+        for (const Run& run : runs) {
+            const double ms =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                Medians[name] = ms;
+            else if (run.run_type == Run::RT_Iteration)
+                Milliseconds[name] = ms;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
+    std::map<std::string, double> Results() const
+    {
+        std::map<std::string, double> results = Milliseconds;
+        for (const auto& [name, ms] : Medians)
+            results[name] = ms;
+        return results;
+    }
+
+private:
     std::map<std::string, double> Milliseconds;
+    std::map<std::string, double> Medians;
 };
 
 void PrintRatios(const std::map<std::string, double>& ms)
@@ -228,7 +253,7 @@ void PrintRatios(const std::map<std::string, double>& ms)
         const auto everyCell = ms.find(std::string("BM_CraterEveryCellWithWholePasses/") + radius + "/manual_time");
         if (incremental == ms.end() || whole == ms.end() || everyCell == ms.end())
             continue;
-        std::printf("crater radius %s: incremental %.4f ms; CarveCrater + whole passes %.4f ms (%.1fx); "
+        std::printf("crater radius %s, processor ms per crater: incremental %.4f ms; CarveCrater + whole passes %.4f ms (%.1fx); "
                     "every-cell crater + whole passes %.4f ms (%.1fx)\n",
                     radius, incremental->second, whole->second, whole->second / incremental->second,
                     everyCell->second, everyCell->second / incremental->second);
@@ -245,6 +270,6 @@ int main(int argc, char** argv)
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    PrintRatios(reporter.Milliseconds);
+    PrintRatios(reporter.Results());
     return 0;
 }

@@ -81,9 +81,7 @@ TEST_F(BotTest, ApproachesAtTenAndAHalfAndBlastsWhenDue)
     EXPECT_NEAR(bot.PosX, 51.5f, 1e-2f);
     EXPECT_EQ(Explosion2Sound.PlayRequests(), 1);
     EXPECT_EQ(bot.BlastTimer, 0.25f);
-    if (CratersCarve()) {
-        EXPECT_EQ(BlockGrid[51][9][50], 0) << "the bowl under the position just reached";
-    }
+    EXPECT_EQ(BlockGrid[51][9][50], 0) << "the bowl under the position just reached";
 
     Explosion2Sound.ResetRequests();
     bot = Bot(50.0f, 1.0f, 50.0f, 1);

@@ -47,12 +47,10 @@ TEST_F(BulletTest, LeavesTheSquareSilentlyOnlyBeyondZeroAndNinetyNine)
 
 TEST_F(BulletTest, TerrainStrikeCarvesRefreshesTheMapsAndIsHeardOnce)
 {
-    if (!CratersCarve())
-        GTEST_SKIP() << "the terrain edits are not in place yet";
     std::fill_n(&BlockGrid[0][0][0], WorldCells, 1);
-    // Stale maps, so that a refresh shows.
-    std::fill_n(&ExposureGrid[0][0][0], WorldCells, 1);
-    std::fill_n(&ShadowGrid[0][0][0], WorldCells, 1);
+    UpdateExposure();
+    UpdateShadows();
+    ASSERT_EQ(ExposureGrid[40][6][63], 0);
     FireBullet(40.7f, -6.5f, 60.2f, 1.0f, 0.0f, 0);
     StepBullets(0.1f);
 
@@ -78,6 +76,7 @@ TEST_F(BulletTest, TerrainStrikeCarvesRefreshesTheMapsAndIsHeardOnce)
     EXPECT_TRUE(exposure == std::vector<std::uint8_t>(&ExposureGrid[0][0][0], &ExposureGrid[0][0][0] + WorldCells));
     EXPECT_TRUE(shadow == std::vector<std::uint8_t>(&ShadowGrid[0][0][0], &ShadowGrid[0][0][0] + WorldCells));
     EXPECT_EQ(ExposureGrid[40][6][63], 1) << "the rim is exposed";
+
     EXPECT_EQ(ExposureGrid[40][6][80], 0);
 }
 

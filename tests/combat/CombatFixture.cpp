@@ -1,7 +1,5 @@
 #include "CombatFixture.h"
 
-#include "world/TerrainEdits.h"
-
 #include <algorithm>
 
 void EmptyWorld()
@@ -20,16 +18,6 @@ void FlatWorld(int top)
     for (int x = 0; x < WorldWidth; ++x)
         for (int z = 0; z < WorldDepth; ++z)
             SetColumn(x, z, top);
-}
-
-bool CratersCarve()
-{
-    const std::vector<int> before = BlockSnapshot();
-    std::fill_n(&BlockGrid[0][0][0], WorldCells, 1);
-    CarveCrater(50, 5, 50, 3.0f);
-    const bool carved = BlockGrid[50][5][50] == 0;
-    std::copy(before.begin(), before.end(), &BlockGrid[0][0][0]);
-    return carved;
 }
 
 std::vector<int> BlockSnapshot()

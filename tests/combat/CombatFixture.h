@@ -22,10 +22,6 @@ void SetColumn(int x, int z, int top);
 // Every column solid from layer top down.
 void FlatWorld(int top);
 
-// True when the terrain edits of the world are in place (CarveCrater empties
-// cells); tests of craters are skipped while they are not.
-bool CratersCarve();
-
 // A copy of BlockGrid, for before/after comparisons.
 std::vector<int> BlockSnapshot();
 

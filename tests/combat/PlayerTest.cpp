@@ -134,13 +134,11 @@ TEST_F(PlayerTest, RightButtonBlastsOnceTheTimerHasPassedTwoSeconds)
     player.Update(0.5f);
     EXPECT_EQ(Explosion2Sound.PlayRequests(), 1);
     EXPECT_EQ(player.BlastTimer, 0.5f) << "reset, then advanced in the same update";
-    if (CratersCarve()) {
-        // A bowl four layers deep under the feet (layers 6 to 9), nothing below.
-        EXPECT_EQ(BlockGrid[50][9][50], 0);
-        EXPECT_EQ(BlockGrid[50][10][50], 1);
-        player.Update(0.5f);
-        EXPECT_EQ(player.PosY, -9.0f) << "sinks into the bowl at the next update";
-    }
+    // A bowl four layers deep under the feet (layers 6 to 9), nothing below.
+    EXPECT_EQ(BlockGrid[50][9][50], 0);
+    EXPECT_EQ(BlockGrid[50][10][50], 1);
+    player.Update(0.5f);
+    EXPECT_EQ(player.PosY, -9.0f) << "sinks into the bowl at the next update";
 }
 
 TEST_F(PlayerTest, DeadPlayerOnlyStepsTheBullets)
@@ -196,8 +194,7 @@ TEST_F(PlayerTest, HoldingF1SavesTheLevelInEveryUpdate)
     EXPECT_FALSE(std::filesystem::exists(dir / "level.txt"));
     GameInput->SetKey(sf::Keyboard::F1, true);
     player.Update(0.1f);
-    if (!std::filesystem::exists(dir / "level.txt"))
-        GTEST_SKIP() << "the level file writer is not in place yet";
+    ASSERT_TRUE(std::filesystem::exists(dir / "level.txt"));
     std::filesystem::remove(dir / "level.txt");
     player.Update(0.1f);
     EXPECT_TRUE(std::filesystem::exists(dir / "level.txt")) << "again while held";

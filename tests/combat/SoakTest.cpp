@@ -1,16 +1,19 @@
 // Whole matches of simulation on generated terrain with ragged frame times:
 // nothing may become NaN or infinite, nothing may crash, and every match must
-// end. BRIMOLUND_SOAK_MATCHES sets the number of matches (default 12).
+// end. BRIMOLUND_SOAK_MATCHES sets the number of matches (default 30).
 #include "CombatFixture.h"
 
 #include "combat/Figure.h"
 #include "match/MatchCombatants.h"
+#include "world/DerivedMaps.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,10 +126,15 @@ std::string Describe(const MatchCombatants& match)
     return text.str();
 }
 
+std::vector<std::uint8_t> MapSnapshot(WorldGrid<std::uint8_t> map)
+{
+    return std::vector<std::uint8_t>(&map[0][0][0], &map[0][0][0] + WorldCells);
+}
+
 int SoakMatches()
 {
     const char* text = std::getenv("BRIMOLUND_SOAK_MATCHES");
-    return text ? std::atoi(text) : 12;
+    return text ? std::atoi(text) : 30;
 }
 
 }  // namespace
@@ -138,12 +146,11 @@ TEST_F(SoakTest, MatchesOfRaggedFramesStayFiniteAndEnd)
     std::mt19937 random(20261216);
     const int matches = SoakMatches();
     long framesInAll = 0;
-    // Without craters nothing breaks a wall, and bots can be walled in for
-    // good: the end of every match is then not asserted.
-    const bool cratersCarve = CratersCarve();
     for (int matchIndex = 0; matchIndex < matches; ++matchIndex) {
         SCOPED_TRACE("match " + std::to_string(matchIndex));
         GenerateTerrain(random);
+        UpdateExposure();  // as the match start does
+        UpdateShadows();
         const bool scripted = matchIndex % 2 == 1;
         GameInput->ReleaseAll();
         GameInput->SetMousePosition(400, 300);
@@ -154,8 +161,6 @@ TEST_F(SoakTest, MatchesOfRaggedFramesStayFiniteAndEnd)
         double simulated = 0.0;
         bool over = false;
         while (!over) {
-            if (!cratersCarve && simulated > SimulatedSecondsLimit)
-                break;
             ASSERT_LT(simulated, SimulatedSecondsLimit) << "the match stalled: " << Describe(match);
             if (scripted)
                 ScriptInput(random);
@@ -167,6 +172,17 @@ TEST_F(SoakTest, MatchesOfRaggedFramesStayFiniteAndEnd)
             const std::string faults = Faults(match);
             ASSERT_TRUE(faults.empty()) << faults << "after " << simulated << " s";
         }
+        if (std::getenv("BRIMOLUND_SOAK_VERBOSE"))
+            std::printf("match %d: %.1f s of play, winner line after %s\n", matchIndex, simulated,
+                        match.ThePlayer.Health > 0.0f ? "the player's win" : "a bot's win");
+        // The craters kept the derived maps what the whole passes make of
+        // the terrain they left.
+        const std::vector<std::uint8_t> exposure = MapSnapshot(ExposureGrid);
+        const std::vector<std::uint8_t> shadow = MapSnapshot(ShadowGrid);
+        UpdateExposure();
+        UpdateShadows();
+        EXPECT_TRUE(exposure == MapSnapshot(ExposureGrid));
+        EXPECT_TRUE(shadow == MapSnapshot(ShadowGrid));
     }
     RecordProperty("frames", static_cast<int>(framesInAll));
 }

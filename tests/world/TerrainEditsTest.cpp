@@ -83,6 +83,12 @@ TEST(CarveCrater, AnyCentreAndRadiusMatchesTheCellByCellRule)
         {30, 7, 30, 0.0f},        {30, 7, 30, -3.0f},        {30, 7, 30, NAN},
         {INT_MIN, 0, 0, 10.0f},   {INT_MAX, INT_MAX, INT_MAX, 3.0f},
         {50, 7, 50, 3.999999f},   {70, 7, 20, 60.0f},        {5, 5, 5, INFINITY},
+        // Radii at the edge of a squared distance: the single-precision root decides.
+        {40, 6, 40, std::sqrt(8.0f)},  {40, 6, 40, std::nextafter(std::sqrt(8.0f), 0.0f)},
+        {40, 6, 40, std::nextafter(std::sqrt(8.0f), 9.0f)},  {40, 6, 40, std::sqrt(50.0f)},
+        {40, 6, 40, std::nextafter(std::sqrt(50.0f), 99.0f)}, {40, 6, 40, 0.0001f},
+        // Around the largest radius tested by its bounding box, from far away.
+        {-900, 6, 50, 999.9f}, {-900, 6, 50, 1000.0f}, {-900, 6, 50, 1000.1f}, {1090, 30, -950, 1380.0f},
     };
     for (const Case& c : cases) {
         AllocateWorldGrids();

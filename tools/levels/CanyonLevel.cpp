@@ -15,9 +15,9 @@ constexpr int Grass = 2;
 constexpr int Stone = 3;
 
 constexpr std::uint32_t Seed = 1701;
-constexpr int FloorLayer = 12;    // canyon floor
+constexpr int FloorLayer = 10;    // canyon floor
 constexpr int StoneLayer = 10;    // grey stone from here down
-constexpr int TerraceStep = 3;    // a cliff too high to climb, high enough to stop bullets
+constexpr int TerraceStep = 2;    // climbable, and high enough to stop a bullet fired from below
 constexpr float RampSlope = 1.5f; // layers per cell on a ramp: always climbable
 constexpr float RampSpacing = 34.0f;
 

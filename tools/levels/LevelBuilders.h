@@ -7,8 +7,9 @@
 namespace levels {
 
 // A high rust-rock plateau, grassed on top, cut by three winding canyons
-// whose walls step down in terraces to a grey stone floor; ramps join the
-// floor to the plateau on both sides at intervals.
+// whose walls step down in terraces of two layers to a grey stone floor
+// (each step climbable, each a wall to a bullet fired from below it), with
+// smooth ramps at intervals; rock buttes three layers high stand on top.
 Level BuildCanyon();
 
 // A frozen sheet of ice over deep water, with pressure ridges, cracks and
