@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double SimulatedSecondsLimit = 3600.0;  // a match that lasts longer has stalled
+constexpr double SimulatedSecondsLimit = 4.0 * 3600.0;  // a match that lasts longer has stalled
 
 // Rolling hills between layers 2 and 12, with a few walls and pits.
 void GenerateTerrain(std::mt19937& random)

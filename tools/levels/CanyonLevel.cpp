@@ -15,8 +15,8 @@ constexpr int Grass = 2;
 constexpr int Stone = 3;
 
 constexpr std::uint32_t Seed = 1701;
-constexpr int FloorLayer = 10;    // canyon floor
-constexpr int StoneLayer = 10;    // grey stone from here down
+constexpr int FloorLayer = 7;     // canyon floor: a blast there still leaves layers below
+constexpr int StoneLayer = 7;     // grey stone from here down
 constexpr int TerraceStep = 2;    // climbable, and high enough to stop a bullet fired from below
 constexpr float RampSlope = 1.5f; // layers per cell on a ramp: always climbable
 constexpr float RampSpacing = 34.0f;
@@ -53,7 +53,7 @@ int PlateauLayer(int x, int z)
     const float fx = static_cast<float>(x);
     const float fz = static_cast<float>(z);
     const float rolling = FractalNoise(fx, fz, 24.0f, 3, Seed);
-    int layer = 3 + static_cast<int>(std::lround((rolling - 0.5f) * 4.0f));
+    int layer = 2 + static_cast<int>(std::lround((rolling - 0.5f) * 3.0f));
     // Rock outcrops: buttes two or three layers above the grass, cover on the
     // open plateau.
     const float butte = FractalNoise(fx, fz, 9.0f, 2, Seed + 11);
@@ -61,7 +61,7 @@ int PlateauLayer(int x, int z)
         layer -= 3;
     else if (butte > 0.68f)
         layer -= 2;
-    return std::clamp(layer, 0, 5);
+    return std::clamp(layer, 0, 4);
 }
 
 // The canyon's depth as a (fractional) layer at distance `distance` from the

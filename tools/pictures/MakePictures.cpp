@@ -209,7 +209,7 @@ private:
     sf::Texture Background;
 };
 
-const View CanyonDusk{"canyon", levels::BuildCanyon, {96.0f, 13.0f, 97.0f, 38.0f, -9.0f, 42.0f}};
+const View CanyonDusk{"canyon", levels::BuildCanyon, {99.0f, 9.0f, 74.0f, 40.0f, -6.0f, 66.0f}};
 const View IslandDusk{"island", levels::BuildIsland, {99.0f, 21.0f, 99.0f, 45.0f, -9.0f, 45.0f}};
 const View IceDusk{"ice", levels::BuildIce, {96.0f, 16.0f, 96.0f, 40.0f, -8.0f, 40.0f}};
 
