@@ -1,7 +1,8 @@
 // The frame benchmark: for each map after its recipe, at the match's start
 // view and a few other focus points, the milliseconds of a whole match frame
-// (world, four figures, bullets, the status lines, the bloom pass, the banner,
-// presenting) and of the world pass alone, with the reference renderer and the
+// (world, the four combatants placed as a match places them around the focus
+// with their figures, twelve bullets and status lines, the bloom pass, the
+// banner, presenting) and of the world pass alone, with the reference renderer and the
 // fast one side by side, and the cost of the bloom pass alone. Run it under a
 // display from the build tree, with the game's data directory:
 //   scripts/with-display build/bench/bench_frame [data dir] [frames]
@@ -9,10 +10,11 @@
 #include "app/SharedObjects.h"
 #include "frontend/MapRecipes.h"
 #include "match/BloomEffect.h"
-#include "match/BoxFaces.h"
+#include "combat/Bullet.h"
 #include "match/Camera.h"
 #include "match/FastWorldRenderer.h"
 #include "match/MatchBanner.h"
+#include "match/MatchCombatants.h"
 #include "match/WorldRenderer.h"
 #include "world/DerivedMaps.h"
 #include "world/WorldGrids.h"
@@ -67,49 +69,13 @@ void LookAt(float focusX, float focusZ)
     UpdateCamera(SceneCamera, 0.0f);
 }
 
-// A box drawn the way every object of the scene is: its own model-view, its
-// diffuse material, the box face list.
-void DrawObject(float x, float y, float z, float w, float h, float d, const GLfloat colour[4])
+// Twelve bullets in flight around the focus, as a fight leaves them.
+void FireTestBullets(float focusX, float focusZ)
 {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ApplyCamera();
-    glTranslatef(x, y, z);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
-    DrawBox(w, h, d);
+    ClearBullets();
+    for (int i = 0; i < 12; ++i)
+        FireBullet(focusX - static_cast<float>(i), 1.0f, focusZ - 0.5f * static_cast<float>(i), 0.6f, 0.8f, i % 4);
 }
-
-// The four combatants standing around the focus, each with a figure of a few
-// boxes and a status line, and a dozen bullets in flight.
-struct MatchExtras {
-    std::vector<sf::Text> StatusLines;
-
-    MatchExtras()
-    {
-        for (int i = 0; i < 4; ++i) {
-            sf::Text line("Health: 10", GameFont, 20);
-            line.setPosition(10.0f + 200.0f * static_cast<float>(i), 560.0f);
-            StatusLines.push_back(line);
-        }
-    }
-
-    void Draw() const
-    {
-        const GLfloat figure[4] = {0.2f, 0.4f, 0.9f, 1.0f};
-        const GLfloat bullet[4] = {1.0f, 1.0f, 0.6f, 1.0f};
-        const float fx = SceneCamera.FocusX;
-        const float fz = SceneCamera.FocusZ;
-        const float offsets[4][2] = {{0.0f, 0.0f}, {-12.0f, 0.0f}, {0.0f, -12.0f}, {-12.0f, -12.0f}};
-        for (const auto& offset : offsets) {
-            DrawObject(fx + offset[0], 1.0f, fz + offset[1], 1.0f, 2.0f, 1.0f, figure);
-            DrawObject(fx + offset[0] + 0.25f, 3.0f, fz + offset[1] + 0.25f, 0.5f, 0.5f, 0.5f, figure);
-        }
-        for (int i = 0; i < 12; ++i)
-            DrawObject(fx - static_cast<float>(i), 1.5f, fz - 0.5f * static_cast<float>(i), 0.3f, 0.3f, 0.3f, bullet);
-        for (const sf::Text& line : StatusLines)
-            DrawOverlay(line);
-    }
-};
 
 struct View {
     const char* Name;
@@ -138,15 +104,15 @@ int main(int argc, char** argv)
     BloomEffect bloom("bloom.sfx");
     sf::Text banner = MakeBannerText();
     banner.setString(PausedLine);
-    const MatchExtras extras;
 
     const std::function<void()> reference = [] { DrawWorld(); };
     const std::function<void()> fast = [] { DrawWorldFast(); };
+    MatchCombatants* combatants = nullptr;
     auto wholeFrame = [&](const std::function<void()>& world) {
         return [&, world] {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             world();
-            extras.Draw();
+            combatants->Draw();
             bloom.Draw();
             DrawOverlay(banner);
             MainWindow->display();
@@ -176,6 +142,10 @@ int main(int argc, char** argv)
             {"edge (50, 95)", 50.0f, 95.0f},
         };
         for (const View& view : views) {
+            // The four combatants as a match places them around the focus.
+            MatchCombatants placed(view.FocusX, view.FocusZ);
+            combatants = &placed;
+            FireTestBullets(view.FocusX, view.FocusZ);
             LookAt(view.FocusX, view.FocusZ);
             const Timing frameReference = Measure(frames, wholeFrame(reference));
             const Timing frameFast = Measure(frames, wholeFrame(fast));
@@ -187,6 +157,7 @@ int main(int argc, char** argv)
                         worldReference.Percentile95, worldFast.Median, worldFast.Percentile95,
                         worldReference.Median / worldFast.Median, LastDrawnQuads());
             std::fflush(stdout);
+            combatants = nullptr;
         }
     }
 
