@@ -118,11 +118,7 @@ TEST(BloomEffect, FullSizeFollowsAResizedWindow)
     OpenTestWindow();
     BloomEffect bloom(WriteShader("bloom-resize", InvertShader), 1);
     ASSERT_TRUE(bloom.IsLoaded());
-    MainWindow->setSize({640u, 480u});
-    sf::Event event;
-    while (PollWindowEvent(event)) {
-    }
-    glViewport(0, 0, 640, 480);
+    ResizeTestWindow(640u, 480u);
 
     PaintTopHalfRed();
     bloom.Draw();
@@ -132,10 +128,7 @@ TEST(BloomEffect, FullSizeFollowsAResizedWindow)
     EXPECT_EQ(ReadPixel(320, 230), sf::Color(0, 255, 255));
     EXPECT_EQ(ReadPixel(320, 250), sf::Color(255, 255, 255));
 
-    MainWindow->setSize({800u, 600u});
-    while (PollWindowEvent(event)) {
-    }
-    glViewport(0, 0, 800, 600);
+    ResizeTestWindow(800u, 600u);
 }
 
 TEST(BloomEffect, MissingOrBrokenFileIsReportedAndDrawsNothing)
@@ -242,18 +235,11 @@ TEST(BloomEffect, ReducedFollowsResizesAndReCreatedWindows)
     EXPECT_NEAR(ReadPixel(400, 100).g, 128, 3);
     EXPECT_EQ(ReadPixel(400, 500), sf::Color(0, 0, 0, 0));
 
-    MainWindow->setSize({640u, 480u});
-    sf::Event event;
-    while (PollWindowEvent(event)) {
-    }
-    glViewport(0, 0, 640, 480);
+    ResizeTestWindow(640u, 480u);
     PaintTopHalfRed();
     bloom.Draw();
     EXPECT_EQ(bloom.FramebufferSize(), sf::Vector2u(160u, 120u));
     EXPECT_NEAR(ReadPixel(320, 100).g, 128, 3);
     EXPECT_EQ(ReadPixel(320, 400), sf::Color(0, 0, 0, 0));
-    MainWindow->setSize({800u, 600u});
-    while (PollWindowEvent(event)) {
-    }
-    glViewport(0, 0, 800, 600);
+    ResizeTestWindow(800u, 600u);
 }

@@ -146,3 +146,26 @@ bool LoadTestMap(const MapRecipe& recipe)
     DeriveTestMaps();
     return true;
 }
+
+#include "app/GameWindow.h"
+
+#include <SFML/System/Sleep.hpp>
+
+void ResizeTestWindow(unsigned int width, unsigned int height)
+{
+    MainWindow->setSize({width, height});
+    bool reported = false;
+    for (int i = 0; i < 200 && !reported; ++i) {
+        sf::Event event;
+        while (PollWindowEvent(event))
+            if (event.type == sf::Event::Resized && event.size.width == width && event.size.height == height)
+                reported = true;
+        if (!reported)
+            sf::sleep(sf::milliseconds(10));
+    }
+    // Events of the new size that came after it are harmless; drain them.
+    sf::Event event;
+    while (PollWindowEvent(event)) {
+    }
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+}

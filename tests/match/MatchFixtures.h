@@ -45,3 +45,8 @@ void BuildHillyTestWorld();
 // Applies a map recipe from the repository's data directory and derives the
 // maps; false when the level file could not be loaded.
 bool LoadTestMap(const struct MapRecipe& recipe);
+
+// Resizes MainWindow and waits (up to two seconds) until the X server has
+// reported that size back, so that no late Resized event of an earlier
+// size is still queued; then sets the viewport to it.
+void ResizeTestWindow(unsigned int width, unsigned int height);
