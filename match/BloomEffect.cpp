@@ -6,18 +6,149 @@
 #include <SFML/Graphics/RenderStates.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/View.hpp>
+#include <SFML/Window/Context.hpp>
 
-BloomEffect::BloomEffect(const std::string& path)
+// Framebuffer objects, blits and blend equations (OpenGL 3.0 and 1.4),
+// which Mesa's libGL exports; checked for before use.
+#define GL_GLEXT_PROTOTYPES 1
+#include <SFML/OpenGL.hpp>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool ReducedDrawingAvailable()
+{
+    return sf::Context::isExtensionAvailable("GL_ARB_framebuffer_object") ||
+           (sf::Context::isExtensionAvailable("GL_EXT_framebuffer_object") &&
+            sf::Context::isExtensionAvailable("GL_EXT_framebuffer_blit"));
+}
+
+// One quad over the whole of the current viewport, texture coordinates 0..1
+// from its bottom-left corner, with every matrix the identity.
+void DrawViewportQuad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f); glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 0.0f); glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(1.0f, 1.0f); glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f); glVertex2f(-1.0f, 1.0f);
+    glEnd();
+}
+
+void PushIdentity(GLenum mode)
+{
+    glMatrixMode(mode);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void PopMatrix(GLenum mode)
+{
+    glMatrixMode(mode);
+    glPopMatrix();
+}
+
+// Tiles of LightTile x LightTile pixels of the small picture.
+constexpr int LightTile = 8;
+
+int TileCount(int pixels) { return (pixels + LightTile - 1) / LightTile; }
+
+// Which tiles of the light (in the bound framebuffer, the small picture's
+// size) the scaled-up picture needs: those where any pixel within one pixel
+// of the tile adds light, since smoothing blends neighbouring pixels.
+std::vector<bool> LitTiles(int width, int height)
+{
+    static std::vector<GLubyte> pixels;
+    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const int columns = TileCount(width);
+    const int rows = TileCount(height);
+    std::vector<bool> lit(static_cast<std::size_t>(columns * rows), false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const GLubyte* pixel = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                            static_cast<std::size_t>(x)) * 4u];
+            if (pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0)
+                continue;
+            for (int ty = std::max(0, (y - 1) / LightTile); ty <= std::min(rows - 1, (y + 1) / LightTile); ++ty)
+                for (int tx = std::max(0, (x - 1) / LightTile); tx <= std::min(columns - 1, (x + 1) / LightTile); ++tx)
+                    lit[static_cast<std::size_t>(ty * columns + tx)] = true;
+        }
+    return lit;
+}
+
+// The lit tiles as quads over the whole viewport, each with the texture
+// coordinates one quad over the viewport would give it.
+void DrawLitTiles(const std::vector<bool>& lit, int width, int height)
+{
+    const int columns = TileCount(width);
+    const int rows = TileCount(height);
+    glBegin(GL_QUADS);
+    for (int ty = 0; ty < rows; ++ty)
+        for (int tx = 0; tx < columns; ++tx) {
+            if (!lit[static_cast<std::size_t>(ty * columns + tx)])
+                continue;
+            const float s0 = static_cast<float>(tx * LightTile) / static_cast<float>(width);
+            const float s1 = std::min(1.0f, static_cast<float>((tx + 1) * LightTile) / static_cast<float>(width));
+            const float t0 = static_cast<float>(ty * LightTile) / static_cast<float>(height);
+            const float t1 = std::min(1.0f, static_cast<float>((ty + 1) * LightTile) / static_cast<float>(height));
+            glTexCoord2f(s0, t0); glVertex2f(2.0f * s0 - 1.0f, 2.0f * t0 - 1.0f);
+            glTexCoord2f(s1, t0); glVertex2f(2.0f * s1 - 1.0f, 2.0f * t0 - 1.0f);
+            glTexCoord2f(s1, t1); glVertex2f(2.0f * s1 - 1.0f, 2.0f * t1 - 1.0f);
+            glTexCoord2f(s0, t1); glVertex2f(2.0f * s0 - 1.0f, 2.0f * t1 - 1.0f);
+        }
+    glEnd();
+}
+
+GLuint MakeTarget(const sf::Texture& texture)
+{
+    GLuint target = 0;
+    glGenFramebuffers(1, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.getNativeHandle(), 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        glDeleteFramebuffers(1, &target);
+        return 0;
+    }
+    return target;
+}
+
+}  // namespace
+
+BloomEffect::BloomEffect(const std::string& path, unsigned int reduction)
+    : Reduction(reduction == 0 ? 1 : reduction)
 {
     Loaded = Shader.loadFromFile(path, sf::Shader::Fragment);
     if (Loaded)
         Shader.setUniform("framebuffer", sf::Shader::CurrentTexture);
 }
 
+BloomEffect::~BloomEffect() { ForgetFramebuffers(); }
+
+sf::Vector2u BloomEffect::FramebufferSize() const
+{
+    return Reduction > 1 && SmallTarget != 0 ? Small.getSize() : Framebuffer.getSize();
+}
+
 void BloomEffect::Draw()
 {
     if (!Loaded || !MainWindowOpen())
         return;
+    const sf::Vector2u size = MainWindow->getSize();
+    if (Reduction > 1 && PrepareReduced(size))
+        DrawReduced(size);
+    else
+        DrawFullSize();
+}
+
+void BloomEffect::DrawFullSize()
+{
     const sf::Vector2u size = MainWindow->getSize();
     if (Framebuffer.getSize() != size && !Framebuffer.create(size.x, size.y))
         return;
@@ -32,4 +163,101 @@ void BloomEffect::Draw()
     MainWindow->draw(sprite, sf::RenderStates(&Shader));
     MainWindow->setView(previousView);
     MainWindow->popGLStates();
+}
+
+bool BloomEffect::PrepareReduced(sf::Vector2u windowSize)
+{
+    const sf::Uint64 context = sf::Context::getActiveContextId();
+    const sf::Vector2u small((windowSize.x + Reduction - 1) / Reduction, (windowSize.y + Reduction - 1) / Reduction);
+    if (context == TargetsContext && SmallTarget != 0 && Small.getSize() == small)
+        return true;
+    // A new window has a new context; the old one's objects went with it.
+    if (context != TargetsContext) {
+        SmallTarget = 0;
+        GlowTarget = 0;
+    }
+    ForgetFramebuffers();
+    if (!ReducedDrawingAvailable() || !Small.create(small.x, small.y) || !Glow.create(small.x, small.y))
+        return false;
+    Small.setSmooth(true);
+    Glow.setSmooth(true);
+    MainWindow->setActive(true);
+    SmallTarget = MakeTarget(Small);
+    GlowTarget = MakeTarget(Glow);
+    TargetsContext = context;
+    if (SmallTarget == 0 || GlowTarget == 0) {
+        ForgetFramebuffers();
+        return false;
+    }
+    return true;
+}
+
+void BloomEffect::ForgetFramebuffers()
+{
+    // Only the context that made them can delete them.
+    if (TargetsContext != 0 && TargetsContext == sf::Context::getActiveContextId()) {
+        if (SmallTarget != 0)
+            glDeleteFramebuffers(1, &SmallTarget);
+        if (GlowTarget != 0)
+            glDeleteFramebuffers(1, &GlowTarget);
+    }
+    SmallTarget = 0;
+    GlowTarget = 0;
+}
+
+void BloomEffect::DrawReduced(sf::Vector2u windowSize)
+{
+    const GLint width = static_cast<GLint>(windowSize.x);
+    const GLint height = static_cast<GLint>(windowSize.y);
+    const GLint smallWidth = static_cast<GLint>(Small.getSize().x);
+    const GLint smallHeight = static_cast<GLint>(Small.getSize().y);
+
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    PushIdentity(GL_TEXTURE);
+    PushIdentity(GL_PROJECTION);
+    PushIdentity(GL_MODELVIEW);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+    // 1. The window, scaled down with smoothing.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, SmallTarget);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, smallWidth, smallHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+
+    // 2. The shader's result on the small picture.
+    glBindFramebuffer(GL_FRAMEBUFFER, GlowTarget);
+    glViewport(0, 0, smallWidth, smallHeight);
+    glBindTexture(GL_TEXTURE_2D, Small.getNativeHandle());
+    sf::Shader::bind(&Shader);
+    DrawViewportQuad();
+    sf::Shader::bind(nullptr);
+
+    // 3. Less the small picture itself: the light the shader adds.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+    DrawViewportQuad();
+
+    // 4. That light, scaled up with smoothing, added to the window: only
+    // over the tiles it reaches, since adding nothing costs a software
+    // renderer as much as adding something.
+    const std::vector<bool> lit = LitTiles(smallWidth, smallHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glBlendEquation(GL_FUNC_ADD);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glBindTexture(GL_TEXTURE_2D, Glow.getNativeHandle());
+    DrawLitTiles(lit, smallWidth, smallHeight);
+
+    PopMatrix(GL_MODELVIEW);
+    PopMatrix(GL_PROJECTION);
+    PopMatrix(GL_TEXTURE);
+    glPopAttrib();
 }

@@ -1,8 +1,17 @@
 // The match's full-window post effect: a GLSL fragment shader that reads the
 // window's contents through its sampler2D uniform "framebuffer" and draws its
 // result over the whole window. One per match, owned by RunMatch.
+//
+// By default the effect runs at a reduced resolution, which a software
+// renderer can afford every frame: the window is scaled down by Reduction,
+// the shader runs on that small picture, and only the light the shader adds
+// (its result minus its input, scaled back up with smoothing) is added to the
+// full-resolution window. Where the shader adds nothing, the window keeps its
+// picture exactly. So at a reduction above 1 the shader must only brighten,
+// as a bloom does; a reduction of 1 draws the shader's result itself.
 #pragma once
 
+#include <SFML/Config.hpp>
 #include <SFML/Graphics/Shader.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
@@ -10,24 +19,45 @@
 
 class BloomEffect {
 public:
+    static constexpr unsigned int DefaultReduction = 4;
+
     // Loads the fragment shader from path. A missing, unreadable or broken
     // file, or a system without shaders, makes SFML report it on the error
     // stream in its own words; the effect then draws nothing.
-    explicit BloomEffect(const std::string& path);
+    explicit BloomEffect(const std::string& path, unsigned int reduction = DefaultReduction);
+    ~BloomEffect();
+    BloomEffect(const BloomEffect&) = delete;
+    BloomEffect& operator=(const BloomEffect&) = delete;
 
     bool IsLoaded() const { return Loaded; }
 
-    // Copies MainWindow's current contents into the "framebuffer" texture
-    // (kept the size of the window, so resizes and re-created windows are
-    // followed) and draws the shaded result over the whole window, with the
-    // 3-D OpenGL state saved and restored around it.
+    // Applies the effect to MainWindow's current contents, with the 3-D
+    // OpenGL state saved and restored around it. Follows the window's size
+    // and its re-creation.
     void Draw();
 
-    // The size of the copy of the window, (0, 0) before the first Draw.
-    sf::Vector2u FramebufferSize() const { return Framebuffer.getSize(); }
+    // The size of the picture the shader reads, (0, 0) before the first Draw.
+    sf::Vector2u FramebufferSize() const;
 
 private:
+    void DrawFullSize();
+    bool PrepareReduced(sf::Vector2u windowSize);
+    void DrawReduced(sf::Vector2u windowSize);
+    void ForgetFramebuffers();
+
     sf::Shader Shader;
-    sf::Texture Framebuffer;
     bool Loaded = false;
+    unsigned int Reduction = DefaultReduction;
+
+    // Full size: the copy of the window the shader reads.
+    sf::Texture Framebuffer;
+
+    // Reduced: the scaled-down window and the light the shader adds, each
+    // with a framebuffer object of the window's context (those are not
+    // shared between contexts, so a re-created window gets new ones).
+    sf::Texture Small;
+    sf::Texture Glow;
+    unsigned int SmallTarget = 0;
+    unsigned int GlowTarget = 0;
+    sf::Uint64 TargetsContext = 0;
 };

@@ -4,11 +4,11 @@
 #include "app/SharedObjects.h"
 #include "match/BloomEffect.h"
 #include "match/Camera.h"
+#include "match/FastWorldRenderer.h"
 #include "match/FrameClock.h"
 #include "match/MatchBanner.h"
 #include "match/MatchCombatants.h"
 #include "match/WindowEvents.h"
-#include "match/WorldRenderer.h"
 #include "world/DerivedMaps.h"
 
 #include <SFML/OpenGL.hpp>
@@ -43,7 +43,8 @@ void DrawMatchFrame(MatchCombatants& combatants, BloomEffect& bloom, const sf::T
         return;
     MainWindow->setActive(true);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawWorld();
+    // The picture of DrawWorld, from geometry kept between frames.
+    DrawWorldFast();
     combatants.Draw();
     bloom.Draw();
     DrawOverlay(banner);

@@ -2,9 +2,13 @@
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 #include "match/BloomEffect.h"
+#include "match/WindowEvents.h"
+#include "match/WorldRenderer.h"
 #include "support/TestSupport.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <SFML/OpenGL.hpp>
+#include <GL/glext.h>
 #include <SFML/System/Err.hpp>
 #include <gtest/gtest.h>
 
@@ -30,6 +34,23 @@ std::string WriteShader(const std::string& dirName, const std::string& text)
     return path.string();
 }
 
+// Adds half of each pixel's red to its green: light where the picture is red.
+constexpr const char* RedGlowShader =
+    "uniform sampler2D framebuffer;\n"
+    "void main()\n"
+    "{\n"
+    "    vec4 colour = texture2D(framebuffer, gl_TexCoord[0].xy);\n"
+    "    gl_FragColor = vec4(colour.r, colour.g + 0.5 * colour.r, colour.b, 1.0);\n"
+    "}\n";
+
+// Returns its input: adds no light.
+constexpr const char* IdentityShader =
+    "uniform sampler2D framebuffer;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = texture2D(framebuffer, gl_TexCoord[0].xy);\n"
+    "}\n";
+
 // Red over the top half of the window, black below.
 void PaintTopHalfRed()
 {
@@ -43,6 +64,14 @@ void PaintTopHalfRed()
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+sf::Event KeyPress(sf::Keyboard::Key key)
+{
+    sf::Event event;
+    event.type = sf::Event::KeyPressed;
+    event.key = sf::Event::KeyEvent{key, false, false, false, false};
+    return event;
 }
 
 // Captures what SFML writes to its error stream while alive.
@@ -59,10 +88,10 @@ private:
 
 }  // namespace
 
-TEST(BloomEffect, DrawsTheShadedWindowOverTheWholeWindow)
+TEST(BloomEffect, FullSizeDrawsTheShadedWindowOverTheWholeWindow)
 {
     OpenTestWindow();
-    BloomEffect bloom(WriteShader("bloom-invert", InvertShader));
+    BloomEffect bloom(WriteShader("bloom-invert", InvertShader), 1);
     ASSERT_TRUE(bloom.IsLoaded());
 
     PaintTopHalfRed();
@@ -84,16 +113,12 @@ TEST(BloomEffect, DrawsTheShadedWindowOverTheWholeWindow)
     EXPECT_NEAR(projection[5], 1.7320508f, 1e-5f);
 }
 
-TEST(BloomEffect, FollowsAResizedWindow)
+TEST(BloomEffect, FullSizeFollowsAResizedWindow)
 {
     OpenTestWindow();
-    BloomEffect bloom(WriteShader("bloom-resize", InvertShader));
+    BloomEffect bloom(WriteShader("bloom-resize", InvertShader), 1);
     ASSERT_TRUE(bloom.IsLoaded());
-    MainWindow->setSize({640u, 480u});
-    sf::Event event;
-    while (PollWindowEvent(event)) {
-    }
-    glViewport(0, 0, 640, 480);
+    ResizeTestWindow(640u, 480u);
 
     PaintTopHalfRed();
     bloom.Draw();
@@ -103,10 +128,7 @@ TEST(BloomEffect, FollowsAResizedWindow)
     EXPECT_EQ(ReadPixel(320, 230), sf::Color(0, 255, 255));
     EXPECT_EQ(ReadPixel(320, 250), sf::Color(255, 255, 255));
 
-    MainWindow->setSize({800u, 600u});
-    while (PollWindowEvent(event)) {
-    }
-    glViewport(0, 0, 800, 600);
+    ResizeTestWindow(800u, 600u);
 }
 
 TEST(BloomEffect, MissingOrBrokenFileIsReportedAndDrawsNothing)
@@ -124,12 +146,100 @@ TEST(BloomEffect, MissingOrBrokenFileIsReportedAndDrawsNothing)
         SCOPED_TRACE(c.name);
         ErrorCapture errors;
         BloomEffect bloom(c.path);
+        BloomEffect fullSize(c.path, 1);
         EXPECT_FALSE(bloom.IsLoaded());
         EXPECT_FALSE(errors.Text().empty());
 
         PaintTopHalfRed();
         bloom.Draw();
+        fullSize.Draw();
         EXPECT_EQ(ReadPixel(400, 100), sf::Color(255, 0, 0, 0));
         EXPECT_EQ(ReadPixel(400, 500), sf::Color(0, 0, 0, 0));
     }
+}
+
+TEST(BloomEffect, ReducedAddsTheShadersLightAtTheRightPlaces)
+{
+    OpenTestWindow();
+    BloomEffect bloom(WriteShader("bloom-reduced", RedGlowShader));
+    ASSERT_TRUE(bloom.IsLoaded());
+    PaintTopHalfRed();
+    bloom.Draw();
+    EXPECT_EQ(bloom.FramebufferSize(), sf::Vector2u(200u, 150u));
+    // Half of full red added as green over the red half, away from its edge
+    // (where the scaled-up light fades); nothing over the black half.
+    for (const sf::Vector2i at : {sf::Vector2i(400, 100), sf::Vector2i(10, 10), sf::Vector2i(790, 280)}) {
+        const sf::Color colour = ReadPixel(at.x, at.y);
+        EXPECT_EQ(colour.r, 255);
+        EXPECT_NEAR(colour.g, 128, 3) << at.x << ", " << at.y;
+        EXPECT_EQ(colour.b, 0);
+    }
+    EXPECT_EQ(ReadPixel(400, 500), sf::Color(0, 0, 0, 0));
+    EXPECT_EQ(ReadPixel(5, 595), sf::Color(0, 0, 0, 0));
+
+    // The 3-D state survives it.
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLint value = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &value);
+    EXPECT_EQ(value, GL_PROJECTION);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 800);
+    EXPECT_EQ(viewport[3], 600);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
+    EXPECT_EQ(value, 0);
+}
+
+TEST(BloomEffect, ReducedLeavesThePictureWhereNoLightIsAdded)
+{
+    OpenTestWindow();
+    BloomEffect bloom(WriteShader("bloom-identity", IdentityShader));
+    ASSERT_TRUE(bloom.IsLoaded());
+    ClearWorld();
+    for (int x = 30; x < 70; ++x)
+        for (int z = 30; z < 70; ++z)
+            PlaceBlock(x, (x + z) % 3, z, Tint{0.1f * static_cast<float>(x % 10), 0.5f, 0.01f * static_cast<float>(z)});
+    SceneCamera = Camera();
+    SceneCamera.FocusX = 50.0f;
+    SceneCamera.FocusZ = 50.0f;
+    UpdateCamera(SceneCamera, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawWorld();
+    const sf::Image before = ReadWindow();
+    bloom.Draw();
+    const sf::Image after = ReadWindow();
+    SceneCamera = Camera();
+    int changed = 0;
+    for (unsigned int y = 0; y < 600; ++y)
+        for (unsigned int x = 0; x < 800; ++x)
+            changed += before.getPixel(x, y) == after.getPixel(x, y) ? 0 : 1;
+    EXPECT_EQ(changed, 0);
+}
+
+TEST(BloomEffect, ReducedFollowsResizesAndReCreatedWindows)
+{
+    OpenTestWindow();
+    BloomEffect bloom(WriteShader("bloom-recreated", RedGlowShader));
+    ASSERT_TRUE(bloom.IsLoaded());
+    PaintTopHalfRed();
+    bloom.Draw();
+
+    // A new window has a new OpenGL context.
+    HandleWindowEvent(KeyPress(sf::Keyboard::F));
+    HandleWindowEvent(KeyPress(sf::Keyboard::F));
+    ASSERT_TRUE(MainWindowOpen());
+    PaintTopHalfRed();
+    bloom.Draw();
+    EXPECT_NEAR(ReadPixel(400, 100).g, 128, 3);
+    EXPECT_EQ(ReadPixel(400, 500), sf::Color(0, 0, 0, 0));
+
+    ResizeTestWindow(640u, 480u);
+    PaintTopHalfRed();
+    bloom.Draw();
+    EXPECT_EQ(bloom.FramebufferSize(), sf::Vector2u(160u, 120u));
+    EXPECT_NEAR(ReadPixel(320, 100).g, 128, 3);
+    EXPECT_EQ(ReadPixel(320, 400), sf::Color(0, 0, 0, 0));
+    ResizeTestWindow(800u, 600u);
 }

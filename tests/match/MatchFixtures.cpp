@@ -100,3 +100,72 @@ std::string WindowTitle()
     XCloseDisplay(display);
     return title;
 }
+
+#include "frontend/MapRecipes.h"
+#include "world/DerivedMaps.h"
+
+#include <cmath>
+
+void DeriveTestMaps()
+{
+    UpdateExposure();
+    UpdateShadows();
+}
+
+void BuildHillyTestWorld()
+{
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int z = 0; z < WorldDepth; ++z) {
+            const int ground = std::max(0, 4 + static_cast<int>(3.0 * std::sin(x * 0.15) + 3.0 * std::cos(z * 0.12)));
+            for (int layer = 0; layer < WorldLayers; ++layer) {
+                ExposureGrid[x][layer][z] = 1;
+                BlockGrid[x][layer][z] = layer < ground ? 0 : 1 + (layer > 8 ? 1 : 0) + (layer > 11 ? 1 : 0);
+                const float depth = static_cast<float>(layer) / 13.0f;
+                TintGrid[x][layer][z] = layer > 8 ? Tint{0.5f, 0.4f, 0.3f}
+                                                  : Tint{0.2f + 0.3f * depth, 0.7f - 0.2f * depth, 0.2f};
+            }
+        }
+    DeriveTestMaps();
+}
+
+bool LoadTestMap(const MapRecipe& recipe)
+{
+    constexpr std::int32_t NotLoaded = 99;
+    BlockGrid[0][0][0] = NotLoaded;
+    {
+        ScopedWorkingDir inData(std::filesystem::path(BRIMOLUND_SOURCE_DIR) / "data");
+        ApplyRecipe(recipe);
+    }
+    // The file is missing or unreadable.
+    if (BlockGrid[0][0][0] == NotLoaded)
+        return false;
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int layer = 0; layer < WorldLayers; ++layer)
+            for (int z = 0; z < WorldDepth; ++z)
+                ExposureGrid[x][layer][z] = 1;
+    DeriveTestMaps();
+    return true;
+}
+
+#include "app/GameWindow.h"
+
+#include <SFML/System/Sleep.hpp>
+
+void ResizeTestWindow(unsigned int width, unsigned int height)
+{
+    MainWindow->setSize({width, height});
+    bool reported = false;
+    for (int i = 0; i < 200 && !reported; ++i) {
+        sf::Event event;
+        while (PollWindowEvent(event))
+            if (event.type == sf::Event::Resized && event.size.width == width && event.size.height == height)
+                reported = true;
+        if (!reported)
+            sf::sleep(sf::milliseconds(10));
+    }
+    // Events of the new size that came after it are harmless; drain them.
+    sf::Event event;
+    while (PollWindowEvent(event)) {
+    }
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+}

@@ -34,3 +34,19 @@ bool IsBlack(sf::Color colour);
 
 // MainWindow's title as the X server has it.
 std::string WindowTitle();
+
+// UpdateExposure then UpdateShadows on the current BlockGrid.
+void DeriveTestMaps();
+
+// A made-up world of terraced hills in three materials, tinted, with its
+// derived maps; border cells exposed as at start-up.
+void BuildHillyTestWorld();
+
+// Applies a map recipe from the repository's data directory and derives the
+// maps; false when the level file could not be loaded.
+bool LoadTestMap(const struct MapRecipe& recipe);
+
+// Resizes MainWindow and waits (up to two seconds) until the X server has
+// reported that size back, so that no late Resized event of an earlier
+// size is still queued; then sets the viewport to it.
+void ResizeTestWindow(unsigned int width, unsigned int height);

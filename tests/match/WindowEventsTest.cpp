@@ -88,14 +88,14 @@ TEST(WindowEvents, FTwiceGivesBackAQuarrendelWindowWithTheSceneState)
 TEST(WindowEvents, ResizeTakesTheWindowsCurrentSize)
 {
     OpenTestWindow();
-    MainWindow->setSize({640u, 480u});
-    DrainEvents();
+    ResizeTestWindow(640u, 480u);
+    glViewport(0, 0, 1, 1);
     // The size carried by the event is not the one used.
     HandleWindowEvent(Resize(1u, 1u));
     ExpectViewport(640, 480);
 
-    MainWindow->setSize({800u, 600u});
-    DrainEvents();
+    ResizeTestWindow(800u, 600u);
+    glViewport(0, 0, 1, 1);
     HandleWindowEvent(Resize(640u, 480u));
     ExpectViewport(800, 600);
 }

@@ -1,0 +1,178 @@
+// The frame benchmark: for each map after its recipe, at the match's start
+// view and a few other focus points, the milliseconds of a whole match frame
+// (world, the four combatants placed as a match places them around the focus
+// with their figures, twelve bullets and status lines, the bloom pass, the
+// banner, presenting) and of the world pass alone, with the reference renderer and the
+// fast one side by side, and the cost of the bloom pass alone. Run it under a
+// display from the build tree, with the game's data directory:
+//   scripts/with-display build/bench/bench_frame [data dir] [frames]
+#include "app/GameWindow.h"
+#include "app/SharedObjects.h"
+#include "frontend/MapRecipes.h"
+#include "match/BloomEffect.h"
+#include "combat/Bullet.h"
+#include "match/Camera.h"
+#include "match/FastWorldRenderer.h"
+#include "match/MatchBanner.h"
+#include "match/MatchCombatants.h"
+#include "match/WorldRenderer.h"
+#include "world/DerivedMaps.h"
+#include "world/WorldGrids.h"
+
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/OpenGL.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Timing {
+    double Median = 0.0;
+    double Percentile95 = 0.0;
+};
+
+// Runs step frames times after a few unmeasured ones; each measurement ends
+// with glFinish, so the software renderer's work is inside it.
+Timing Measure(int frames, const std::function<void()>& step)
+{
+    for (int i = 0; i < 3; ++i) {
+        step();
+        glFinish();
+    }
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        glFinish();
+        const auto end = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    Timing timing;
+    timing.Median = ms[ms.size() / 2];
+    timing.Percentile95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    return timing;
+}
+
+void LookAt(float focusX, float focusZ)
+{
+    SceneCamera = Camera();
+    SceneCamera.FocusX = focusX;
+    SceneCamera.FocusZ = focusZ;
+    UpdateCamera(SceneCamera, 0.0f);
+}
+
+// Twelve bullets in flight around the focus, as a fight leaves them.
+void FireTestBullets(float focusX, float focusZ)
+{
+    ClearBullets();
+    for (int i = 0; i < 12; ++i)
+        FireBullet(focusX - static_cast<float>(i), 1.0f, focusZ - 0.5f * static_cast<float>(i), 0.6f, 0.8f, i % 4);
+}
+
+struct View {
+    const char* Name;
+    float FocusX;
+    float FocusZ;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!DisplayAvailable()) {
+        std::fprintf(stderr, "bench_frame: no X display (run it under scripts/with-display)\n");
+        return 1;
+    }
+    const std::filesystem::path dataDir = argc > 1 ? argv[1] : BRIMOLUND_SOURCE_DIR "/data";
+    const int frames = argc > 2 ? std::max(5, std::atoi(argv[2])) : 40;
+    std::filesystem::current_path(dataDir);
+
+    CreateMainWindow("Brimolund frame benchmark", false);
+    MainWindow->setActive(true);
+    SetupScene();
+    GameFont.loadFromFile("FreeSansBold.ttf");
+    AllocateWorldGrids();
+
+    BloomEffect bloom("bloom.sfx");
+    sf::Text banner = MakeBannerText();
+    banner.setString(PausedLine);
+
+    const std::function<void()> reference = [] { DrawWorld(); };
+    const std::function<void()> fast = [] { DrawWorldFast(); };
+    MatchCombatants* combatants = nullptr;
+    auto wholeFrame = [&](const std::function<void()>& world) {
+        return [&, world] {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            world();
+            combatants->Draw();
+            bloom.Draw();
+            DrawOverlay(banner);
+            MainWindow->display();
+        };
+    };
+    auto worldPass = [](const std::function<void()>& world) {
+        return [world] {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            world();
+        };
+    };
+
+    std::printf("%d frames per figure, milliseconds: median / 95th percentile\n", frames);
+    std::printf("%-7s %-16s | %-15s %-15s %-6s | %-15s %-15s %-6s | %s\n", "map", "view", "frame reference",
+                "frame fast", "ratio", "world reference", "world fast", "ratio", "fast quads");
+    const MapRecipe* recipes[] = {&CanyonRecipe, &IceRecipe, &IslandRecipe};
+    const char* names[] = {"canyon", "ice", "island"};
+    for (int m = 0; m < 3; ++m) {
+        ApplyRecipe(*recipes[m]);
+        UpdateExposure();
+        UpdateShadows();
+        ForgetWorldGeometry();
+        const View views[] = {
+            {"start", recipes[m]->StartX, recipes[m]->StartZ},
+            {"corner (20, 20)", 20.0f, 20.0f},
+            {"far (85.5, 85.5)", 85.5f, 85.5f},
+            {"edge (50, 95)", 50.0f, 95.0f},
+        };
+        for (const View& view : views) {
+            // The four combatants as a match places them around the focus.
+            MatchCombatants placed(view.FocusX, view.FocusZ);
+            combatants = &placed;
+            FireTestBullets(view.FocusX, view.FocusZ);
+            LookAt(view.FocusX, view.FocusZ);
+            const Timing frameReference = Measure(frames, wholeFrame(reference));
+            const Timing frameFast = Measure(frames, wholeFrame(fast));
+            const Timing worldReference = Measure(frames, worldPass(reference));
+            const Timing worldFast = Measure(frames, worldPass(fast));
+            std::printf("%-7s %-16s | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx | %d\n",
+                        names[m], view.Name, frameReference.Median, frameReference.Percentile95, frameFast.Median,
+                        frameFast.Percentile95, frameReference.Median / frameFast.Median, worldReference.Median,
+                        worldReference.Percentile95, worldFast.Median, worldFast.Percentile95,
+                        worldReference.Median / worldFast.Median, LastDrawnQuads());
+            std::fflush(stdout);
+            combatants = nullptr;
+        }
+    }
+
+    BloomEffect fullSizeBloom("bloom.sfx", 1);
+    const Timing bloomPass = Measure(frames, [&] { bloom.Draw(); });
+    const Timing fullSizePass = Measure(frames, [&] { fullSizeBloom.Draw(); });
+    std::printf("bloom pass alone (%s): %.2f / %.2f ms at 1/%u size; %.2f / %.2f ms at full size\n",
+                bloom.IsLoaded() ? "bloom.sfx" : "not loaded", bloomPass.Median, bloomPass.Percentile95,
+                BloomEffect::DefaultReduction, fullSizePass.Median, fullSizePass.Percentile95);
+    const Timing rebuild = Measure(frames, [] {
+        ForgetWorldGeometry();
+        DrawWorldFast();
+    });
+    std::printf("fast renderer, every strip rebuilt and drawn: %.2f / %.2f ms\n", rebuild.Median,
+                rebuild.Percentile95);
+    DestroyMainWindow();
+    return 0;
+}
