@@ -86,9 +86,12 @@ for map in canyon ice island; do
     resumed() { shot now; [ "$(helper kept paused.ppm now.ppm $BANNER)" -lt $(( $(white_in paused $BANNER) / 3 )) ]; }
     wait_for 20 "the banner gone after P" resumed
     cp now.ppm resumed.ppm
-    xdo keydown w; sleep 1; xdo keyup w
     walked() { shot now; [ "$(differ now resumed 0 200 800 400)" -ge 5000 ]; }
-    wait_for 20 "the match running again" walked
+    for key in w s a d; do  # one way or another, unless walled in
+      xdo keydown "$key"; sleep 0.8; xdo keyup "$key"
+      wait_until 3 walked && break
+    done
+    wait_for 10 "the match running again" walked
 
     # F: full screen, titled "Quarrendel", the match goes on; F: a window.
     xdo key f
