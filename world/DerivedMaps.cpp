@@ -37,8 +37,8 @@ WorldRegion ClipToGrid(const WorldRegion& region)
 // finding the few that change) and the box is reported as touched.
 void UpdateExposureAround(const WorldRegion& changed, WorldRegion& touched)
 {
-    const std::int32_t* blocks = &BlockGrid[0][0][0];
-    std::uint8_t* exposure = &ExposureGrid[0][0][0];
+    const std::int32_t* blocks = GridCells(BlockGrid);
+    std::uint8_t* exposure = GridCells(ExposureGrid);
     const WorldRegion box{std::max(changed.MinX - 1, 1),     std::min(changed.MaxX + 1, WorldWidth - 2),
                           std::max(changed.MinLayer - 1, 1), std::min(changed.MaxLayer + 1, WorldLayers - 2),
                           std::max(changed.MinZ - 1, 1),     std::min(changed.MaxZ + 1, WorldDepth - 2)};
@@ -68,8 +68,8 @@ inline int Dark(const std::int32_t* blocks, const std::uint8_t* shadow, int i)
 // ends at the first layer below the region in which no flag changed.
 void UpdateShadowsBelow(const WorldRegion& changed, WorldRegion& touched)
 {
-    const std::int32_t* blocks = &BlockGrid[0][0][0];
-    std::uint8_t* shadow = &ShadowGrid[0][0][0];
+    const std::int32_t* blocks = GridCells(BlockGrid);
+    std::uint8_t* shadow = GridCells(ShadowGrid);
     WorldRegion flipped;  // the flags that changed in the layer above
     for (int layer = changed.MinLayer + 1; layer < WorldLayers; ++layer) {
         WorldRegion causes = flipped;
@@ -108,8 +108,8 @@ void UpdateShadowsBelow(const WorldRegion& changed, WorldRegion& touched)
 
 void UpdateExposure()
 {
-    const std::int32_t* blocks = &BlockGrid[0][0][0];
-    std::uint8_t* exposure = &ExposureGrid[0][0][0];
+    const std::int32_t* blocks = GridCells(BlockGrid);
+    std::uint8_t* exposure = GridCells(ExposureGrid);
     // Interior cells only: every neighbour index stays inside the grid, and
     // the border cells keep the 1 that start-up gave them.
     for (int x = 1; x < WorldWidth - 1; ++x)
@@ -127,8 +127,8 @@ void UpdateShadows()
     // and then goes on exactly as the walk from that cell, so a cell is in
     // shadow when that cell is solid or itself in shadow. x ascends outermost,
     // so the cell looked at has always been decided already.
-    const std::int32_t* blocks = &BlockGrid[0][0][0];
-    std::uint8_t* shadow = &ShadowGrid[0][0][0];
+    const std::int32_t* blocks = GridCells(BlockGrid);
+    std::uint8_t* shadow = GridCells(ShadowGrid);
     for (int x = 0; x < WorldWidth; ++x)
         for (int layer = 0; layer < WorldLayers; ++layer) {
             const int row = CellIndex(x, layer, 0);

@@ -16,7 +16,7 @@
 namespace {
 
 // The grid is one contiguous block in level-file order (x, layer, z).
-std::int32_t* BlockCells() { return &BlockGrid[0][0][0]; }
+std::int32_t* BlockCells() { return GridCells(BlockGrid); }
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }

@@ -22,6 +22,14 @@ struct Tint {
 template <class Cell>
 using WorldGrid = Cell (*)[WorldLayers][WorldDepth];
 
+// The cells of a grid as one flat run of WorldCells, in [x][layer][z] order,
+// for passes that walk the whole grid by a single index.
+template <class Cell>
+Cell* GridCells(WorldGrid<Cell> grid)
+{
+    return reinterpret_cast<Cell*>(grid);
+}
+
 extern WorldGrid<std::int32_t> BlockGrid;    // 0 empty, 1..3 material slots
 extern WorldGrid<std::uint8_t> ExposureGrid; // 1: the cell has an empty face-neighbour
 extern WorldGrid<std::uint8_t> ShadowGrid;   // 1: the cell lies in shadow
