@@ -18,25 +18,6 @@ namespace {
 
 constexpr const char* FontFile = "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf";
 
-// The window pixel of a world point under the current camera.
-sf::Vector2i Project(float x, float y, float z)
-{
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ApplyCamera();
-    GLdouble model[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLdouble wx = 0.0;
-    GLdouble wy = 0.0;
-    GLdouble wz = 0.0;
-    gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
-    return {static_cast<int>(wx), viewport[3] - 1 - static_cast<int>(wy)};
-}
-
 // Red diffuse over the grey of the ambient light.
 bool IsRed(sf::Color c, int redOverGrey)
 {
@@ -65,7 +46,7 @@ TEST_F(DrawTest, LivingFigureIsRedAndShadowedFigureDarker)
 {
     Player player(50.0f, -5.0f, 50.0f);
     player.Draw();
-    const sf::Vector2i centre = Project(50.5f, -3.0f, 50.5f);
+    const sf::Vector2i centre = ProjectToWindow(50.5f, -3.0f, 50.5f);
     const sf::Color lit = ReadPixel(centre.x, centre.y);
     EXPECT_TRUE(IsRed(lit, 50)) << int(lit.r) << " " << int(lit.g) << " " << int(lit.b);
 
@@ -82,8 +63,8 @@ TEST_F(DrawTest, DeadFigureIsParkedAndDrawsNothing)
     Bot bot(50.0f, -5.0f, 50.0f, 1);
     FireBullet(50.0f, -4.0f, 52.0f, 1.0f, 0.0f, 1);
     bot.Health = 0.0f;
-    const sf::Vector2i centre = Project(50.5f, -3.0f, 50.5f);
-    const sf::Vector2i bullet = Project(50.25f, -3.875f, 52.25f);
+    const sf::Vector2i centre = ProjectToWindow(50.5f, -3.0f, 50.5f);
+    const sf::Vector2i bullet = ProjectToWindow(50.25f, -3.875f, 52.25f);
     bot.Draw();
     EXPECT_EQ(bot.PosX, -500.0f);
     EXPECT_EQ(ReadPixel(centre.x, centre.y), sf::Color(0, 0, 0, 0));
@@ -96,7 +77,7 @@ TEST_F(DrawTest, BulletsAreWhiteAndDrawnByEveryLivingFigure)
     Player player(30.0f, -5.0f, 30.0f);
     FireBullet(50.0f, -4.0f, 52.0f, 1.0f, 0.0f, 1);
     player.Draw();
-    const sf::Vector2i bullet = Project(50.25f, -3.875f, 52.25f);
+    const sf::Vector2i bullet = ProjectToWindow(50.25f, -3.875f, 52.25f);
     const sf::Color colour = ReadPixel(bullet.x, bullet.y);
     EXPECT_GE(colour.r, 120);
     EXPECT_EQ(colour.r, colour.g);

@@ -36,25 +36,6 @@ void LookDownOnWorld()
     SceneCamera.Up = Vec3{0.0f, 0.0f, -1.0f};
 }
 
-sf::Vector2i ProjectToWindow(float x, float y, float z)
-{
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ApplyCamera();
-    GLdouble model[16] = {};
-    GLdouble projection[16] = {};
-    GLint viewport[4] = {};
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLdouble wx = 0.0;
-    GLdouble wy = 0.0;
-    GLdouble wz = 0.0;
-    gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
-    const int height = static_cast<int>(WindowSize().y);
-    return {static_cast<int>(wx), height - 1 - static_cast<int>(wy)};
-}
-
 sf::Color TopFaceColour(int x, int z)
 {
     const sf::Vector2i pixel = ProjectToWindow(static_cast<float>(x) + 0.5f, 1.0f, static_cast<float>(z) + 0.5f);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "match/Camera.h"
+#include "support/TestSupport.h"
 #include "world/WorldGrids.h"
 
 #include <SFML/Graphics/Color.hpp>
@@ -19,10 +20,6 @@ void PlaceBlock(int x, int layer, int z, Tint tint, bool shadowed = false);
 // Looks straight down on the whole 100 x 100 world from high above its
 // middle; the focus (which only steers the culling window) is left alone.
 void LookDownOnWorld();
-
-// The window pixel (x from the left, y from the top) at which the point
-// (x, y, z) of the world appears through SceneCamera.
-sf::Vector2i ProjectToWindow(float x, float y, float z);
 
 // The colour of the top face of the layer-0 block at column (x, z).
 sf::Color TopFaceColour(int x, int z);

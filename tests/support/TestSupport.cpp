@@ -5,6 +5,7 @@
 #include "match/Camera.h"
 
 #include <SFML/OpenGL.hpp>
+#include <GL/glu.h>
 
 #include <unistd.h>
 
@@ -31,6 +32,25 @@ sf::Color ReadPixel(int x, int y)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return sf::Color(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+sf::Vector2i ProjectToWindow(float x, float y, float z)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyCamera();
+    GLdouble model[16] = {};
+    GLdouble projection[16] = {};
+    GLint viewport[4] = {};
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble wx = 0.0;
+    GLdouble wy = 0.0;
+    GLdouble wz = 0.0;
+    gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
+    const int height = static_cast<int>(WindowSize().y);
+    return {static_cast<int>(wx), height - 1 - static_cast<int>(wy)};
 }
 
 std::filesystem::path MakeTempDir(const std::string& name)

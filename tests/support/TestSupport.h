@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SFML/Graphics/Color.hpp>
+#include <SFML/System/Vector2.hpp>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +15,10 @@ void OpenTestWindow();
 // The colour of window pixel (x, y), y counted from the top, from the back
 // buffer as drawn so far (call before display()).
 sf::Color ReadPixel(int x, int y);
+
+// The window pixel (x from the left, y from the top) at which the point
+// (x, y, z) of the world appears through SceneCamera.
+sf::Vector2i ProjectToWindow(float x, float y, float z);
 
 // A fresh empty directory under the system's temporary directory.
 std::filesystem::path MakeTempDir(const std::string& name);
