@@ -2,6 +2,7 @@
 
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
+#include "support/TestSupport.h"
 
 #include <SFML/Graphics/Image.hpp>
 
@@ -68,3 +69,14 @@ public:
 const auto* const Registered = ::testing::AddGlobalTestEnvironment(new ReleaseSharedObjects);
 
 }  // namespace
+
+void FrontendTest::SetUp()
+{
+    OpenTestWindow();
+    LoadTestFont();
+    MakeButtonPictures(HoverColour, IdleColour);
+    SelectSound.ResetRequests();
+    MainWindow->clear(sf::Color::Black);
+}
+
+void FrontendTest::TearDown() { GameInput->ReleaseAll(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SFML/Graphics/Color.hpp>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -21,3 +22,15 @@ void SetMouse(int x, int y, bool left, bool right = false, bool middle = false);
 
 // True when a colour is within a few steps of another in every channel.
 bool Near(sf::Color a, sf::Color b);
+
+// The plain colours of the test button pictures.
+inline const sf::Color HoverColour(200, 40, 40);
+inline const sf::Color IdleColour(40, 40, 200);
+
+// A window with the test font, plain button pictures, a black frame and no
+// pending sound requests; every key and button is released afterwards.
+class FrontendTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

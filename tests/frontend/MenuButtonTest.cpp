@@ -8,22 +8,8 @@
 
 namespace {
 
-const sf::Color HoverColour(200, 40, 40);
-const sf::Color IdleColour(40, 40, 200);
-
-class MenuButtonTest : public ::testing::Test {
+class MenuButtonTest : public FrontendTest {
 protected:
-    void SetUp() override
-    {
-        OpenTestWindow();
-        LoadTestFont();
-        MakeButtonPictures(HoverColour, IdleColour);
-        SelectSound.ResetRequests();
-        MainWindow->clear(sf::Color::Black);
-    }
-
-    void TearDown() override { GameInput->ReleaseAll(); }
-
     // The colour of the button's picture near its lower left corner, away
     // from the caption.
     static sf::Color PictureAt(const MenuButton& button)

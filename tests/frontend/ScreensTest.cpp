@@ -19,24 +19,13 @@
 
 namespace {
 
-const sf::Color HoverColour(200, 40, 40);
-const sf::Color IdleColour(40, 40, 200);
 const sf::Color BackgroundColour(30, 160, 60);
 
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public FrontendTest {
 protected:
-    void SetUp() override
-    {
-        OpenTestWindow();
-        LoadTestFont();
-        MakeButtonPictures(HoverColour, IdleColour);
-        SelectSound.ResetRequests();
-        MainWindow->clear(sf::Color::Black);
-    }
-
     void TearDown() override
     {
-        GameInput->ReleaseAll();
+        FrontendTest::TearDown();
         OpenTestWindow();  // a test may have closed it
     }
 };
