@@ -23,7 +23,7 @@ constexpr double ScrollLow = 0.4;
 
 }  // namespace
 
-void SetupScene()
+void SetupSceneState(unsigned width, unsigned height)
 {
     glEnable(GL_CULL_FACE);
     glClearDepth(1.0);
@@ -38,10 +38,15 @@ void SetupScene()
     glEnable(GL_LIGHT1);
     glEnable(GL_LIGHTING);
 
-    const sf::Vector2u size = WindowSize();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(60.0, static_cast<double>(size.x) / static_cast<double>(size.y), 1.0, 1000.0);
+    gluPerspective(60.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 1000.0);
+}
+
+void SetupScene()
+{
+    const sf::Vector2u size = WindowSize();
+    SetupSceneState(size.x, size.y);
 
     // 2-D drawing is wrapped in pushGLStates/popGLStates by its callers
     // (DrawOverlay), which keeps this 3-D state intact.

@@ -25,6 +25,11 @@ extern Camera SceneCamera;
 // moves the cursor to the window centre. Needs MainWindow's context active.
 void SetupScene();
 
+// The OpenGL part of SetupScene for a drawing surface of this size (the
+// window, or an offscreen target): culling, depth, the head-light and the
+// projection. Leaves the matrix mode at GL_PROJECTION.
+void SetupSceneState(unsigned width, unsigned height);
+
 // Multiplies the current matrix by SceneCamera's look-at.
 void ApplyCamera();
 

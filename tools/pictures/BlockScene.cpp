@@ -1,6 +1,7 @@
 #include "pictures/BlockScene.h"
 
 #include "match/BoxFaces.h"
+#include "match/Camera.h"
 #include "world/DerivedMaps.h"
 #include "world/TerrainEdits.h"
 #include "world/WorldGrids.h"
@@ -13,35 +14,6 @@
 #include <vector>
 
 namespace scene {
-
-namespace {
-
-void SetupView(unsigned width, unsigned height)
-{
-    glEnable(GL_CULL_FACE);
-    glClearDepth(1.0);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const GLfloat ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    const GLfloat diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    const GLfloat position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT1, GL_POSITION, position);
-    glEnable(GL_LIGHT1);
-    glEnable(GL_LIGHTING);
-    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 1000.0);
-}
-
-}  // namespace
 
 Eye MatchEye(float focusX, float focusZ)
 {
@@ -85,7 +57,12 @@ sf::Image DrawScene(const Eye& eye, unsigned width, unsigned height, bool cullAr
     settings.depthBits = 24;
     target.create(width, height, settings);
     target.setActive(true);
-    SetupView(width, height);
+    // The light's position is taken through the model-view matrix: the
+    // identity, as in the game's freshly created context.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    SetupSceneState(width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int x = 0; x < WorldWidth; ++x) {
         if (cullAroundFocus && !(focusX - 60.0 < x && x < focusX + 30.0))
