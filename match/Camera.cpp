@@ -53,6 +53,8 @@ void SetupScene()
     SetCursorPosition(static_cast<int>(size.x / 2), static_cast<int>(size.y / 2));
 }
 
+void ClearScene() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
+
 void ApplyCamera()
 {
     const Camera& c = SceneCamera;

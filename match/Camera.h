@@ -30,6 +30,12 @@ void SetupScene();
 // projection. Leaves the matrix mode at GL_PROJECTION.
 void SetupSceneState(unsigned width, unsigned height);
 
+// Clears the picture to black and the depth (and the unused stencil) for a
+// new frame. The window's depth and stencil share one buffer; clearing both
+// lets a software renderer write it whole instead of keeping the stencil
+// bits of every pixel, which costs it more than half a millisecond a frame.
+void ClearScene();
+
 // Multiplies the current matrix by SceneCamera's look-at.
 void ApplyCamera();
 

@@ -42,7 +42,7 @@ void DrawMatchFrame(MatchCombatants& combatants, BloomEffect& bloom, const sf::T
     if (!MainWindowOpen())
         return;
     MainWindow->setActive(true);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearScene();
     // The picture of DrawWorld, from geometry kept between frames.
     DrawWorldFast();
     combatants.Draw();

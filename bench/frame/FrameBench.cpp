@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     MatchCombatants* combatants = nullptr;
     auto wholeFrame = [&](const std::function<void()>& world) {
         return [&, world] {
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            ClearScene();
             world();
             combatants->Draw();
             bloom.Draw();
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     };
     auto worldPass = [](const std::function<void()>& world) {
         return [world] {
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            ClearScene();
             world();
         };
     };
