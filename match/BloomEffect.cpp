@@ -56,9 +56,15 @@ constexpr int LightTile = 8;
 
 int TileCount(int pixels) { return (pixels + LightTile - 1) / LightTile; }
 
+// Light of at most this many levels (of 255) on every channel is too faint
+// to see and is left out. Over a bright picture (sunlit ice) most pixels
+// receive a level or two; drawing those would cost the whole window.
+constexpr GLubyte FaintLight = 2;
+
 // Which tiles of the light (in the bound framebuffer, the small picture's
 // size) the scaled-up picture needs: those where any pixel within one pixel
-// of the tile adds light, since smoothing blends neighbouring pixels.
+// of the tile adds more than faint light, since smoothing blends
+// neighbouring pixels. Every tile left out gets at most faint light.
 std::vector<bool> LitTiles(int width, int height)
 {
     static std::vector<GLubyte> pixels;
@@ -72,7 +78,7 @@ std::vector<bool> LitTiles(int width, int height)
         for (int x = 0; x < width; ++x) {
             const GLubyte* pixel = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                             static_cast<std::size_t>(x)) * 4u];
-            if (pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0)
+            if (pixel[0] <= FaintLight && pixel[1] <= FaintLight && pixel[2] <= FaintLight)
                 continue;
             for (int ty = std::max(0, (y - 1) / LightTile); ty <= std::min(rows - 1, (y + 1) / LightTile); ++ty)
                 for (int tx = std::max(0, (x - 1) / LightTile); tx <= std::min(columns - 1, (x + 1) / LightTile); ++tx)
@@ -82,18 +88,25 @@ std::vector<bool> LitTiles(int width, int height)
 }
 
 // The lit tiles as quads over the whole viewport, each with the texture
-// coordinates one quad over the viewport would give it.
+// coordinates one quad over the viewport would give it: one quad per run of
+// lit tiles along a row, since a software renderer pays for every quad.
 void DrawLitTiles(const std::vector<bool>& lit, int width, int height)
 {
     const int columns = TileCount(width);
     const int rows = TileCount(height);
+    const auto isLit = [&](int tx, int ty) { return lit[static_cast<std::size_t>(ty * columns + tx)]; };
     glBegin(GL_QUADS);
     for (int ty = 0; ty < rows; ++ty)
-        for (int tx = 0; tx < columns; ++tx) {
-            if (!lit[static_cast<std::size_t>(ty * columns + tx)])
+        for (int tx = 0; tx < columns;) {
+            if (!isLit(tx, ty)) {
+                ++tx;
                 continue;
-            const float s0 = static_cast<float>(tx * LightTile) / static_cast<float>(width);
-            const float s1 = std::min(1.0f, static_cast<float>((tx + 1) * LightTile) / static_cast<float>(width));
+            }
+            const int runStart = tx;
+            while (tx < columns && isLit(tx, ty))
+                ++tx;
+            const float s0 = static_cast<float>(runStart * LightTile) / static_cast<float>(width);
+            const float s1 = std::min(1.0f, static_cast<float>(tx * LightTile) / static_cast<float>(width));
             const float t0 = static_cast<float>(ty * LightTile) / static_cast<float>(height);
             const float t1 = std::min(1.0f, static_cast<float>((ty + 1) * LightTile) / static_cast<float>(height));
             glTexCoord2f(s0, t0); glVertex2f(2.0f * s0 - 1.0f, 2.0f * t0 - 1.0f);

@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -216,6 +217,44 @@ TEST(BloomEffect, ReducedLeavesThePictureWhereNoLightIsAdded)
         for (unsigned int x = 0; x < 800; ++x)
             changed += before.getPixel(x, y) == after.getPixel(x, y) ? 0 : 1;
     EXPECT_EQ(changed, 0);
+}
+
+// Adds the given number of levels (of 255) of green to every pixel.
+std::string GreenLightShader(int levels)
+{
+    return "uniform sampler2D framebuffer;\n"
+           "void main()\n"
+           "{\n"
+           "    vec4 colour = texture2D(framebuffer, gl_TexCoord[0].xy);\n"
+           "    gl_FragColor = vec4(colour.r, colour.g + " +
+           std::to_string(levels) + ".0 / 255.0, colour.b, 1.0);\n"
+           "}\n";
+}
+
+TEST(BloomEffect, ReducedLeavesOutOnlyLightTooFaintToSee)
+{
+    OpenTestWindow();
+    // Light of up to two levels is left out everywhere; three levels and
+    // more reach the whole window.
+    const struct {
+        int Levels;
+        int Added;
+    } cases[] = {{1, 0}, {2, 0}, {3, 3}, {40, 40}};
+    for (const auto& c : cases) {
+        BloomEffect bloom(WriteShader("bloom-green-" + std::to_string(c.Levels), GreenLightShader(c.Levels)));
+        ASSERT_TRUE(bloom.IsLoaded());
+        glClearColor(0.25f, 0.25f, 0.25f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        const sf::Color before = ReadPixel(400, 300);
+        bloom.Draw();
+        for (const sf::Vector2i at : {sf::Vector2i(400, 300), sf::Vector2i(3, 3), sf::Vector2i(797, 597)}) {
+            const sf::Color after = ReadPixel(at.x, at.y);
+            EXPECT_EQ(after.r, before.r) << c.Levels;
+            EXPECT_NEAR(after.g, before.g + c.Added, 1) << c.Levels << " at " << at.x << ", " << at.y;
+            EXPECT_EQ(after.b, before.b) << c.Levels;
+        }
+    }
 }
 
 TEST(BloomEffect, ReducedFollowsResizesAndReCreatedWindows)
