@@ -44,11 +44,15 @@ void UpdateExposureAround(const WorldRegion& changed, WorldRegion& touched)
                           std::max(changed.MinZ - 1, 1),     std::min(changed.MaxZ + 1, WorldDepth - 2)};
     if (box.IsEmpty())
         return;
+    // The bounds are copied: a store through the byte grid could, as far as
+    // the compiler knows, change box, which would keep the rows scalar.
+    const int firstZ = box.MinZ;
+    const int lastZ = box.MaxZ;
     for (int x = box.MinX; x <= box.MaxX; ++x)
         for (int layer = box.MinLayer; layer <= box.MaxLayer; ++layer) {
             const int row = CellIndex(x, layer, 0);
-            for (int z = box.MinZ; z <= box.MaxZ; ++z)
-                exposure[row + z] = Open(blocks, row + z);
+            for (int i = row + firstZ; i <= row + lastZ; ++i)
+                exposure[i] = Open(blocks, i);
         }
     touched.Include(box);
 }
@@ -58,6 +62,20 @@ void UpdateExposureAround(const WorldRegion& changed, WorldRegion& touched)
 inline int Dark(const std::int32_t* blocks, const std::uint8_t* shadow, int i)
 {
     return (blocks[i - TowardLight] != 0) | (shadow[i - TowardLight] != 0);
+}
+
+// Recomputes the shadow flags of one row from first to last, from the layer
+// above; whether any flag changed. Without branches, so the compiler can do
+// many cells at once.
+bool RewriteShadowRow(const std::int32_t* blocks, std::uint8_t* shadow, int first, int last)
+{
+    unsigned flips = 0;
+    for (int i = first; i <= last; ++i) {
+        const std::uint8_t dark = static_cast<std::uint8_t>(Dark(blocks, shadow, i));
+        flips |= static_cast<unsigned>(dark ^ shadow[i]);
+        shadow[i] = dark;
+    }
+    return flips != 0;
 }
 
 // A cell's shadow flag depends on one cell only, the one before it toward the
@@ -83,22 +101,10 @@ void UpdateShadowsBelow(const WorldRegion& changed, WorldRegion& touched)
         flipped = WorldRegion{};
         for (int x = causes.MinX + 1; x <= lastX; ++x) {
             const int row = CellIndex(x, layer, 0);
-            // Most rows keep every flag: a read-only pass looks for the first
-            // that changes, and only from there is anything written.
-            int z = firstZ;
-            while (z <= lastZ && Dark(blocks, shadow, row + z) == shadow[row + z])
-                ++z;
-            if (z > lastZ)
-                continue;
-            const int firstFlipped = z;
-            int lastFlipped = z;
-            for (; z <= lastZ; ++z) {
-                const std::uint8_t dark = static_cast<std::uint8_t>(Dark(blocks, shadow, row + z));
-                lastFlipped = shadow[row + z] != dark ? z : lastFlipped;
-                shadow[row + z] = dark;
+            if (RewriteShadowRow(blocks, shadow, row + firstZ, row + lastZ)) {
+                flipped.Include(x, layer, firstZ);
+                flipped.Include(x, layer, lastZ);
             }
-            flipped.Include(x, layer, firstFlipped);
-            flipped.Include(x, layer, lastFlipped);
         }
         touched.Include(flipped);
     }

@@ -77,11 +77,16 @@ std::int64_t WholeRoot(std::int64_t room)
 void EmptyRun(int x, int layer, int first, int last, WorldRegion& carved)
 {
     std::int32_t* row = BlockGrid[x][layer];
-    int firstSolid = first;
-    while (firstSolid <= last && row[firstSolid] == 0)
-        ++firstSolid;
-    if (firstSolid > last)
+    // Rows of air are common (a blast above the ground): one pass without
+    // branches, which the compiler does many cells at a time, finds them.
+    std::int32_t any = 0;
+    for (int z = first; z <= last; ++z)
+        any |= row[z];
+    if (any == 0)
         return;
+    int firstSolid = first;
+    while (row[firstSolid] == 0)
+        ++firstSolid;
     int lastSolid = last;
     while (row[lastSolid] == 0)
         --lastSolid;

@@ -1,6 +1,6 @@
 // Per-call costs of the world operations: level files, tints, craters and the
-// derived maps. Every crater starts from the same terrain, restored outside
-// the timed part, at one of a fixed list of centres.
+// derived maps. Craters come eight at a time, at centres from a fixed list,
+// on the same terrain, restored outside the timed part before each eight.
 #include "world/DerivedMaps.h"
 #include "world/LevelFile.h"
 #include "world/TerrainEdits.h"
@@ -179,9 +179,30 @@ double ThreadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// One crater per iteration, each on the restored terrain. The restore is left
-// out by timing each crater on its own (manual time, in processor seconds of
-// this thread): pausing the benchmark's timers costs more than a small crater.
+// Craters in a row on the restored terrain, timed together (manual time, in
+// processor seconds of this thread) so that reading the clock, a system call
+// of about a microsecond, does not weigh on the small ones; the restore is
+// left out, since pausing the benchmark's timers costs more than a crater.
+constexpr int CratersPerSample = 8;
+
+template <CraterWay Way>
+void CarveOne(const Centre& c, float radius)
+{
+    if constexpr (Way == CraterWay::EveryCellWithWholePasses) {
+        CarveCraterEveryCell(c.X, c.Layer, c.Z, radius);
+        UpdateExposure();
+        UpdateShadows();
+    } else if constexpr (Way == CraterWay::WithWholePasses) {
+        CarveCrater(c.X, c.Layer, c.Z, radius);
+        UpdateExposure();
+        UpdateShadows();
+    } else {
+        UpdateDerivedMaps(CarveCrater(c.X, c.Layer, c.Z, radius));
+    }
+}
+
+// One iteration is one sample of CratersPerSample craters; the figures are
+// per crater.
 template <CraterWay Way>
 void BM_Crater(benchmark::State& state)
 {
@@ -190,20 +211,10 @@ void BM_Crater(benchmark::State& state)
     std::size_t next = 0;
     for (auto _ : state) {
         Terrain().Restore();
-        const Centre c = centres[next++ % centres.size()];
         const double start = ThreadSeconds();
-        if constexpr (Way == CraterWay::EveryCellWithWholePasses) {
-            CarveCraterEveryCell(c.X, c.Layer, c.Z, radius);
-            UpdateExposure();
-            UpdateShadows();
-        } else if constexpr (Way == CraterWay::WithWholePasses) {
-            CarveCrater(c.X, c.Layer, c.Z, radius);
-            UpdateExposure();
-            UpdateShadows();
-        } else {
-            UpdateDerivedMaps(CarveCrater(c.X, c.Layer, c.Z, radius));
-        }
-        state.SetIterationTime(ThreadSeconds() - start);
+        for (int i = 0; i < CratersPerSample; ++i)
+            CarveOne<Way>(centres[next++ % centres.size()], radius);
+        state.SetIterationTime((ThreadSeconds() - start) / CratersPerSample);
     }
     TakeWorldChanges();
 }
