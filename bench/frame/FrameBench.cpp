@@ -2,8 +2,9 @@
 // view and a few other focus points, the milliseconds of a whole match frame
 // (world, the four combatants placed as a match places them around the focus
 // with their figures, twelve bullets and status lines, the bloom pass, the
-// banner, presenting) and of the world pass alone, with the reference renderer and the
-// fast one side by side, and the cost of the bloom pass alone. Run it under a
+// banner, presenting) and of the world pass alone, with the reference renderer
+// and the fast one side by side, and the bloom pass of the fast frame on that
+// frame's picture (at full size too, for the first view). Run it under a
 // display from the build tree, with the game's data directory:
 //   scripts/with-display build/bench/bench_frame [data dir] [frames]
 #include "app/GameWindow.h"
@@ -53,6 +54,30 @@ Timing Measure(int frames, const std::function<void()>& step)
         glFinish();
         const auto end = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    Timing timing;
+    timing.Median = ms[ms.size() / 2];
+    timing.Percentile95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    return timing;
+}
+
+// Times only part of each frame: before() draws what lies under it and is
+// finished first; part() is timed to its end; after() completes the frame.
+Timing MeasurePart(int frames, const std::function<void()>& before, const std::function<void()>& part,
+                   const std::function<void()>& after)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < frames + 3; ++i) {
+        before();
+        glFinish();
+        const auto start = std::chrono::steady_clock::now();
+        part();
+        glFinish();
+        const auto end = std::chrono::steady_clock::now();
+        after();
+        if (i >= 3)
+            ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
     std::sort(ms.begin(), ms.end());
     Timing timing;
@@ -125,9 +150,26 @@ int main(int argc, char** argv)
         };
     };
 
+    // The bloom pass of a fast frame, on that frame's picture.
+    BloomEffect fullSizeBloom("bloom.sfx", 1);
+    auto bloomPass = [&](BloomEffect& effect) {
+        const auto under = [&] {
+            ClearScene();
+            DrawWorldFast();
+            combatants->Draw();
+        };
+        const auto over = [&] {
+            DrawOverlay(banner);
+            MainWindow->display();
+        };
+        return MeasurePart(frames, under, [&] { effect.Draw(); }, over);
+    };
+
+    if (!bloom.IsLoaded())
+        std::printf("bloom.sfx not loaded: the frames have no bloom pass\n");
     std::printf("%d frames per figure, milliseconds: median / 95th percentile\n", frames);
-    std::printf("%-7s %-16s | %-15s %-15s %-6s | %-15s %-15s %-6s | %s\n", "map", "view", "frame reference",
-                "frame fast", "ratio", "world reference", "world fast", "ratio", "fast quads");
+    std::printf("%-7s %-16s | %-15s %-15s %-6s | %-15s %-15s %-6s | %-10s | %s\n", "map", "view", "frame reference",
+                "frame fast", "ratio", "world reference", "world fast", "ratio", "fast quads", "bloom pass");
     const MapRecipe* recipes[] = {&CanyonRecipe, &IceRecipe, &IslandRecipe};
     const char* names[] = {"canyon", "ice", "island"};
     for (int m = 0; m < 3; ++m) {
@@ -151,22 +193,25 @@ int main(int argc, char** argv)
             const Timing frameFast = Measure(frames, wholeFrame(fast));
             const Timing worldReference = Measure(frames, worldPass(reference));
             const Timing worldFast = Measure(frames, worldPass(fast));
-            std::printf("%-7s %-16s | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx | %d\n",
+            const int quads = LastDrawnQuads();
+            const Timing bloomAlone = bloomPass(bloom);
+            std::printf("%-7s %-16s | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx | %-10d | "
+                        "%5.2f / %5.2f\n",
                         names[m], view.Name, frameReference.Median, frameReference.Percentile95, frameFast.Median,
                         frameFast.Percentile95, frameReference.Median / frameFast.Median, worldReference.Median,
                         worldReference.Percentile95, worldFast.Median, worldFast.Percentile95,
-                        worldReference.Median / worldFast.Median, LastDrawnQuads());
+                        worldReference.Median / worldFast.Median, quads, bloomAlone.Median,
+                        bloomAlone.Percentile95);
+            if (m == 0 && std::string(view.Name) == "start") {
+                const Timing fullSize = bloomPass(fullSizeBloom);
+                std::printf("%-7s %-16s   bloom pass at full size: %5.2f / %5.2f\n", names[m], view.Name,
+                            fullSize.Median, fullSize.Percentile95);
+            }
             std::fflush(stdout);
             combatants = nullptr;
         }
     }
 
-    BloomEffect fullSizeBloom("bloom.sfx", 1);
-    const Timing bloomPass = Measure(frames, [&] { bloom.Draw(); });
-    const Timing fullSizePass = Measure(frames, [&] { fullSizeBloom.Draw(); });
-    std::printf("bloom pass alone (%s): %.2f / %.2f ms at 1/%u size; %.2f / %.2f ms at full size\n",
-                bloom.IsLoaded() ? "bloom.sfx" : "not loaded", bloomPass.Median, bloomPass.Percentile95,
-                BloomEffect::DefaultReduction, fullSizePass.Median, fullSizePass.Percentile95);
     const Timing rebuild = Measure(frames, [] {
         ForgetWorldGeometry();
         DrawWorldFast();
