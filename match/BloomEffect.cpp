@@ -8,7 +8,7 @@
 #include <SFML/Graphics/View.hpp>
 #include <SFML/Window/Context.hpp>
 
-// Framebuffer objects, blits and blend equations (OpenGL 3.0 and 1.4),
+// Framebuffer objects and blits (OpenGL 3.0),
 // which Mesa's libGL exports; checked for before use.
 #define GL_GLEXT_PROTOTYPES 1
 #include <SFML/OpenGL.hpp>
@@ -61,24 +61,41 @@ int TileCount(int pixels) { return (pixels + LightTile - 1) / LightTile; }
 // receive a level or two; drawing those would cost the whole window.
 constexpr GLubyte FaintLight = 2;
 
-// Which tiles of the light (in the bound framebuffer, the small picture's
-// size) the scaled-up picture needs: those where any pixel within one pixel
-// of the tile adds more than faint light, since smoothing blends
-// neighbouring pixels. Every tile left out gets at most faint light.
-std::vector<bool> LitTiles(int width, int height)
+// The RGBA pixels of a framebuffer object of the given size (rows of four
+// bytes per pixel meet the default alignment).
+void ReadTarget(GLuint target, int width, int height, std::vector<GLubyte>& pixels)
 {
-    static std::vector<GLubyte> pixels;
-    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+// The light the shader adds: its result less its input, per channel, at
+// least 0, into light (alpha 0). Which tiles of it the scaled-up picture
+// needs: those where any pixel within one pixel of the tile adds more than
+// faint light, since smoothing blends neighbouring pixels. Every tile left
+// out gets at most faint light. Done here rather than by drawing, since the
+// tiles need the light read back anyway and a software renderer pays for
+// every pass.
+std::vector<bool> LightAdded(const std::vector<GLubyte>& shaded, const std::vector<GLubyte>& input, int width,
+                             int height, std::vector<GLubyte>& light)
+{
+    light.resize(shaded.size());
     const int columns = TileCount(width);
     const int rows = TileCount(height);
     std::vector<bool> lit(static_cast<std::size_t>(columns * rows), false);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const GLubyte* pixel = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                            static_cast<std::size_t>(x)) * 4u];
-            if (pixel[0] <= FaintLight && pixel[1] <= FaintLight && pixel[2] <= FaintLight)
+            const std::size_t at =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4u;
+            bool visible = false;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const int added = std::max(0, shaded[at + c] - input[at + c]);
+                light[at + c] = static_cast<GLubyte>(added);
+                visible = visible || added > FaintLight;
+            }
+            light[at + 3] = 0;
+            if (!visible)
                 continue;
             for (int ty = std::max(0, (y - 1) / LightTile); ty <= std::min(rows - 1, (y + 1) / LightTile); ++ty)
                 for (int tx = std::max(0, (x - 1) / LightTile); tx <= std::min(columns - 1, (x + 1) / LightTile); ++tx)
@@ -252,21 +269,26 @@ void BloomEffect::DrawReduced(sf::Vector2u windowSize)
     DrawViewportQuad();
     sf::Shader::bind(nullptr);
 
-    // 3. Less the small picture itself: the light the shader adds.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
-    DrawViewportQuad();
+    // 3. Less the small picture itself: the light the shader adds, worked
+    // out from both read back, and put in place of the shader's result.
+    static std::vector<GLubyte> shaded;
+    static std::vector<GLubyte> input;
+    static std::vector<GLubyte> light;
+    ReadTarget(GlowTarget, smallWidth, smallHeight, shaded);
+    ReadTarget(SmallTarget, smallWidth, smallHeight, input);
+    const std::vector<bool> lit = LightAdded(shaded, input, smallWidth, smallHeight, light);
+    glBindTexture(GL_TEXTURE_2D, Glow.getNativeHandle());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, smallWidth, smallHeight, GL_RGBA, GL_UNSIGNED_BYTE, light.data());
 
     // 4. That light, scaled up with smoothing, added to the window: only
     // over the tiles it reaches, since adding nothing costs a software
     // renderer as much as adding something.
-    const std::vector<bool> lit = LitTiles(smallWidth, smallHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    glBlendEquation(GL_FUNC_ADD);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    glBindTexture(GL_TEXTURE_2D, Glow.getNativeHandle());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     DrawLitTiles(lit, smallWidth, smallHeight);
 
     PopMatrix(GL_MODELVIEW);
