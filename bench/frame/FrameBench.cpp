@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,27 +40,55 @@ struct Timing {
     double Percentile95 = 0.0;
 };
 
-// Runs step frames times after a few unmeasured ones; each measurement ends
-// with glFinish, so the software renderer's work is inside it.
-Timing Measure(int frames, const std::function<void()>& step)
+Timing Summarise(std::vector<double> ms)
 {
-    for (int i = 0; i < 3; ++i) {
-        step();
-        glFinish();
-    }
-    std::vector<double> ms;
-    for (int i = 0; i < frames; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        glFinish();
-        const auto end = std::chrono::steady_clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
     std::sort(ms.begin(), ms.end());
     Timing timing;
     timing.Median = ms[ms.size() / 2];
     timing.Percentile95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
     return timing;
+}
+
+// The milliseconds of one step, ended with glFinish so that the software
+// renderer's work is inside it.
+double TimeStep(const std::function<void()>& step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+constexpr int WarmUpFrames = 3;
+
+// Runs step frames times after a few unmeasured ones.
+Timing Measure(int frames, const std::function<void()>& step)
+{
+    for (int i = 0; i < WarmUpFrames; ++i)
+        TimeStep(step);
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i)
+        ms.push_back(TimeStep(step));
+    return Summarise(ms);
+}
+
+// Two ways of drawing the same frame, taking turns frame by frame, so that a
+// machine that slows down or speeds up in mid-run weighs on both alike and
+// their ratio holds.
+std::pair<Timing, Timing> MeasureInTurns(int frames, const std::function<void()>& first,
+                                         const std::function<void()>& second)
+{
+    for (int i = 0; i < WarmUpFrames; ++i) {
+        TimeStep(first);
+        TimeStep(second);
+    }
+    std::vector<double> firstMs;
+    std::vector<double> secondMs;
+    for (int i = 0; i < frames; ++i) {
+        firstMs.push_back(TimeStep(first));
+        secondMs.push_back(TimeStep(second));
+    }
+    return {Summarise(firstMs), Summarise(secondMs)};
 }
 
 // Times only part of each frame: before() draws what lies under it and is
@@ -68,22 +97,15 @@ Timing MeasurePart(int frames, const std::function<void()>& before, const std::f
                    const std::function<void()>& after)
 {
     std::vector<double> ms;
-    for (int i = 0; i < frames + 3; ++i) {
+    for (int i = 0; i < WarmUpFrames + frames; ++i) {
         before();
         glFinish();
-        const auto start = std::chrono::steady_clock::now();
-        part();
-        glFinish();
-        const auto end = std::chrono::steady_clock::now();
+        const double partMs = TimeStep(part);
         after();
-        if (i >= 3)
-            ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        if (i >= WarmUpFrames)
+            ms.push_back(partMs);
     }
-    std::sort(ms.begin(), ms.end());
-    Timing timing;
-    timing.Median = ms[ms.size() / 2];
-    timing.Percentile95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
-    return timing;
+    return Summarise(ms);
 }
 
 void LookAt(float focusX, float focusZ)
@@ -189,10 +211,8 @@ int main(int argc, char** argv)
             combatants = &placed;
             FireTestBullets(view.FocusX, view.FocusZ);
             LookAt(view.FocusX, view.FocusZ);
-            const Timing frameReference = Measure(frames, wholeFrame(reference));
-            const Timing frameFast = Measure(frames, wholeFrame(fast));
-            const Timing worldReference = Measure(frames, worldPass(reference));
-            const Timing worldFast = Measure(frames, worldPass(fast));
+            const auto [frameReference, frameFast] = MeasureInTurns(frames, wholeFrame(reference), wholeFrame(fast));
+            const auto [worldReference, worldFast] = MeasureInTurns(frames, worldPass(reference), worldPass(fast));
             const int quads = LastDrawnQuads();
             const Timing bloomAlone = bloomPass(bloom);
             std::printf("%-7s %-16s | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx | %6.2f / %6.2f  %6.2f / %6.2f  %5.1fx | %-10d | "
