@@ -11,7 +11,6 @@
 #include "match/WindowEvents.h"
 #include "world/DerivedMaps.h"
 
-#include <SFML/OpenGL.hpp>
 
 MatchSeams MatchTestSeams;
 

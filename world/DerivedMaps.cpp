@@ -82,13 +82,15 @@ bool RewriteShadowRow(const std::int32_t* blocks, std::uint8_t* shadow, int firs
 // light: its block and its own flag. So in each layer below the region's top,
 // the flags that can change are those one step past a cell of the layer above
 // that lies in the region or whose flag changed. Layer by layer, top down,
-// those are recomputed from the layer above, already up to date; the walk
+// those are recomputed from the layer above, already up to date; a row in
+// which any flag changed counts as changed along its whole span, which keeps
+// the rows branch-free at the cost of a slightly wider next layer. The walk
 // ends at the first layer below the region in which no flag changed.
 void UpdateShadowsBelow(const WorldRegion& changed, WorldRegion& touched)
 {
     const std::int32_t* blocks = GridCells(BlockGrid);
     std::uint8_t* shadow = GridCells(ShadowGrid);
-    WorldRegion flipped;  // the flags that changed in the layer above
+    WorldRegion flipped;  // the rows of the layer above in which a flag changed
     for (int layer = changed.MinLayer + 1; layer < WorldLayers; ++layer) {
         WorldRegion causes = flipped;
         if (layer - 1 <= changed.MaxLayer)
