@@ -87,6 +87,29 @@ private:
     std::streambuf* Previous;
 };
 
+// The 3-D state the match draws with survives the effect's 2-D drawing:
+// lighting, depth, culling, no blending, the scene's projection as the
+// current matrix, the whole window as viewport and the window as target.
+void ExpectSceneStateKept()
+{
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLint value = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &value);
+    EXPECT_EQ(value, GL_PROJECTION);
+    GLfloat projection[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    EXPECT_NEAR(projection[5], 1.7320508f, 1e-5f);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 800);
+    EXPECT_EQ(viewport[3], 600);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
+    EXPECT_EQ(value, 0);
+}
+
 }  // namespace
 
 TEST(BloomEffect, FullSizeDrawsTheShadedWindowOverTheWholeWindow)
@@ -103,15 +126,7 @@ TEST(BloomEffect, FullSizeDrawsTheShadedWindowOverTheWholeWindow)
     EXPECT_EQ(ReadPixel(400, 500), sf::Color(255, 255, 255));
     EXPECT_EQ(ReadPixel(799, 599), sf::Color(255, 255, 255));
 
-    // The 3-D state survives the 2-D pass.
-    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    GLfloat projection[16] = {};
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    EXPECT_NEAR(projection[5], 1.7320508f, 1e-5f);
+    ExpectSceneStateKept();
 }
 
 TEST(BloomEffect, FullSizeFollowsAResizedWindow)
@@ -178,19 +193,7 @@ TEST(BloomEffect, ReducedAddsTheShadersLightAtTheRightPlaces)
     EXPECT_EQ(ReadPixel(400, 500), sf::Color(0, 0, 0, 0));
     EXPECT_EQ(ReadPixel(5, 595), sf::Color(0, 0, 0, 0));
 
-    // The 3-D state survives it.
-    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    GLint value = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &value);
-    EXPECT_EQ(value, GL_PROJECTION);
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[2], 800);
-    EXPECT_EQ(viewport[3], 600);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
-    EXPECT_EQ(value, 0);
+    ExpectSceneStateKept();
 }
 
 TEST(BloomEffect, ReducedLeavesThePictureWhereNoLightIsAdded)
