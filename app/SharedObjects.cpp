@@ -1,5 +1,6 @@
 #include "app/SharedObjects.h"
 
+#include "app/DataFiles.h"
 #include "app/GameWindow.h"
 #include "combat/Bullet.h"
 
@@ -21,10 +22,10 @@ sf::Texture* ButtonIdleImage = nullptr;
 void OpenSounds()
 {
     SoundDevice.Open();
-    Explosion1Sound.Open(SoundDevice, "sounds//explosion1.wav");
-    Explosion2Sound.Open(SoundDevice, "sounds//explosion2.wav");
-    ShootSound.Open(SoundDevice, "sounds//shoot.wav");
-    SelectSound.Open(SoundDevice, "sounds//select.wav");
+    Explosion1Sound.Open(SoundDevice, DataPath("sounds//explosion1.wav"));
+    Explosion2Sound.Open(SoundDevice, DataPath("sounds//explosion2.wav"));
+    ShootSound.Open(SoundDevice, DataPath("sounds//shoot.wav"));
+    SelectSound.Open(SoundDevice, DataPath("sounds//select.wav"));
 }
 
 void CloseSounds()

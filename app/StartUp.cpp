@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "app/DataFiles.h"
 #include "app/SharedObjects.h"
 #include "match/Camera.h"
 #include "world/WorldGrids.h"
@@ -16,6 +17,6 @@ void StartUp()
 {
     SetupScene();
     // A missing font is reported by SFML in its own words; text then draws nothing.
-    GameFont.loadFromFile("FreeSansBold.ttf");
+    GameFont.loadFromFile(DataPath("FreeSansBold.ttf"));
     AllocateWorldGrids();
 }

@@ -1,5 +1,6 @@
 #include "frontend/MainMenu.h"
 
+#include "app/DataFiles.h"
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 #include "frontend/AboutPage.h"
@@ -15,8 +16,8 @@ bool LoadButtonPictures()
 {
     CreateButtonImages();
     // Results not tested, as for every picture of the menus.
-    ButtonHoverImage->loadFromFile("images//buttons.png");
-    ButtonIdleImage->loadFromFile("images//buttonu.png");
+    ButtonHoverImage->loadFromFile(DataPath("images//buttons.png"));
+    ButtonIdleImage->loadFromFile(DataPath("images//buttonu.png"));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "frontend/MapRecipes.h"
 
+#include "app/DataFiles.h"
 #include "match/MatchLoop.h"
 #include "world/LevelFile.h"
 #include "world/TerrainEdits.h"
@@ -22,7 +23,7 @@ const MapRecipe IslandRecipe{
 
 void ApplyRecipe(const MapRecipe& recipe)
 {
-    LoadLevel(recipe.LevelFile);
+    LoadLevel(DataPath(recipe.LevelFile));
     if (recipe.Flooded)
         FloodFrom(recipe.FloodLayer);
     for (const MaterialTint& tint : recipe.Tints)

@@ -1,5 +1,6 @@
 #include "match/MatchLoop.h"
 
+#include "app/DataFiles.h"
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 #include "match/BloomEffect.h"
@@ -70,7 +71,7 @@ void RunMatch(float startX, float startZ)
     MatchCombatants combatants(startX, startZ);
     UpdateExposure();
     UpdateShadows();
-    BloomEffect bloom(BloomPath);
+    BloomEffect bloom(DataPath(BloomPath));
     ResetCamera();
     FrameClock clock;
     sf::Text banner = MakeBannerText();
