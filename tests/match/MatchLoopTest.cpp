@@ -11,6 +11,7 @@
 #include <SFML/System/Err.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -233,4 +234,45 @@ TEST_F(MatchLoopTest, MissingOrBrokenBloomFileStillDrawsTheWorld)
         EXPECT_GT(colour.r, 150);
         EXPECT_LT(colour.g, 100);
     }
+}
+
+TEST_F(MatchLoopTest, TheEffectCoversEverythingButTheBanner)
+{
+    // An effect of one constant colour: the world, the combatants and their
+    // status lines all take that colour; only the banner, drawn after the
+    // effect, shows through.
+    if (GameFont.getInfo().family.empty())
+        GameFont.loadFromFile("/usr/share/fonts/truetype/freefont/FreeSansBold.ttf");
+    const auto dir = MakeTempDir("match-bloom-constant");
+    std::ofstream(dir / "bloom.sfx") << "void main() { gl_FragColor = vec4(0.2, 0.4, 0.6, 1.0); }\n";
+    ScopedWorkingDir inDir(dir);
+    sf::Image picture;
+    MatchScript({{{P}}, {{}}}).Play([&picture](int frame) {
+        if (frame == 1)
+            picture = ReadWindow();
+    });
+    ASSERT_EQ(picture.getSize(), sf::Vector2u(800u, 600u));
+    sf::Text banner = MakeBannerText();
+    banner.setString(PausedLine);
+    sf::FloatRect box = banner.getGlobalBounds();
+    box.left -= 2.0f;
+    box.top -= 2.0f;
+    box.width += 4.0f;
+    box.height += 4.0f;
+    int wrong = 0;
+    int bannerWhite = 0;
+    for (unsigned int y = 0; y < 600; ++y)
+        for (unsigned int x = 0; x < 800; ++x) {
+            const sf::Color got = picture.getPixel(x, y);
+            if (box.contains(static_cast<float>(x), static_cast<float>(y))) {
+                bannerWhite += got.r > 200 && got.g > 200 && got.b > 200 ? 1 : 0;
+                continue;
+            }
+            const bool constant = std::abs(got.r - 51) <= 1 && std::abs(got.g - 102) <= 1 && std::abs(got.b - 153) <= 1;
+            if (!constant && ++wrong <= 3)
+                ADD_FAILURE() << "(" << x << ", " << y << ") is " << int(got.r) << ", " << int(got.g) << ", "
+                              << int(got.b);
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(bannerWhite, 200);
 }
