@@ -282,7 +282,8 @@ IndexRange CulledRange(float focus, int count)
 // culling window, hidden inside the window but seen across its edges: -x on
 // its first strip, +x on its last, and in every strip -z on its first column
 // and +z on its last. Gathered again when the window moves or the world
-// changes; few enough to draw without culling.
+// changes, and drawn by edge, each only when the eye lies in front of it (in
+// a match it never does; a match's first frame looks from outside).
 class EdgeFaces {
 public:
     void Update(const IndexRange& xs, const IndexRange& zs, bool worldChanged)
@@ -291,33 +292,46 @@ public:
             return;
         static std::vector<Vertex> faces;
         faces.clear();
-        for (int z = zs.First; z <= zs.Last; ++z)
-            for (int layer = 0; layer < WorldLayers; ++layer) {
-                AddIfAcrossEdge(faces, MinusX, xs.First, layer, z);
-                AddIfAcrossEdge(faces, PlusX, xs.Last, layer, z);
+        for (int edge = 0; edge < EdgeCount; ++edge) {
+            Edges[edge].First = static_cast<GLint>(faces.size());
+            const int f = EdgeFace[edge];
+            if (f == MinusX || f == PlusX) {
+                const int x = f == MinusX ? xs.First : xs.Last;
+                for (int z = zs.First; z <= zs.Last; ++z)
+                    for (int layer = 0; layer < WorldLayers; ++layer)
+                        AddIfAcrossEdge(faces, f, x, layer, z);
+            } else {
+                const int z = f == MinusZ ? zs.First : zs.Last;
+                for (int x = xs.First; x <= xs.Last; ++x)
+                    for (int layer = 0; layer < WorldLayers; ++layer)
+                        AddIfAcrossEdge(faces, f, x, layer, z);
             }
-        for (int x = xs.First; x <= xs.Last; ++x)
-            for (int layer = 0; layer < WorldLayers; ++layer) {
-                AddIfAcrossEdge(faces, MinusZ, x, layer, zs.First);
-                AddIfAcrossEdge(faces, PlusZ, x, layer, zs.Last);
-            }
+            Edges[edge].Count = static_cast<GLsizei>(faces.size()) - Edges[edge].First;
+        }
         if (Buffer == 0)
             glGenBuffers(1, &Buffer);
         glBindBuffer(GL_ARRAY_BUFFER, Buffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(faces.size() * sizeof(Vertex)), faces.data(),
                      GL_DYNAMIC_DRAW);
-        Vertices = static_cast<GLsizei>(faces.size());
         Built = true;
         BuiltXs = xs;
         BuiltZs = zs;
     }
 
-    // With the vertex arrays set up for buffers of Vertex.
+    // With the vertex arrays enabled.
     void Draw() const;
 
     void Forget() { Built = false; }
 
 private:
+    static constexpr int EdgeCount = 4;
+    static constexpr int EdgeFace[EdgeCount] = {MinusX, PlusX, MinusZ, PlusZ};
+
+    struct Run {
+        GLint First = 0;
+        GLsizei Count = 0;
+    };
+
     static void AddIfAcrossEdge(std::vector<Vertex>& faces, int f, int x, int layer, int z)
     {
         const BoxFace& face = BoxFaces[f];
@@ -325,8 +339,11 @@ private:
             AddFace(faces, face, x, layer, z, CellColour(x, layer, z));
     }
 
+    // Whether the eye can see the front of an edge's faces.
+    bool EdgeCanFaceEye(int edge) const;
+
     GLuint Buffer = 0;
-    GLsizei Vertices = 0;
+    std::array<Run, EdgeCount> Edges{};
     bool Built = false;
     IndexRange BuiltXs;
     IndexRange BuiltZs;
@@ -389,14 +406,32 @@ void PointArraysAtBuffer()
     glColorPointer(3, GL_FLOAT, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, R)));
 }
 
+bool EdgeFaces::EdgeCanFaceEye(int edge) const
+{
+    const Vec3& eye = SceneCamera.Eye;
+    switch (EdgeFace[edge]) {
+    case MinusX: return InFrontOfPlane(eye.x, BuiltXs.First, false);
+    case PlusX: return InFrontOfPlane(eye.x, BuiltXs.Last + 1.0, true);
+    case MinusZ: return InFrontOfPlane(eye.z, BuiltZs.First, false);
+    default: return InFrontOfPlane(eye.z, BuiltZs.Last + 1.0, true);
+    }
+}
+
 void EdgeFaces::Draw() const
 {
-    if (Vertices == 0)
-        return;
-    glBindBuffer(GL_ARRAY_BUFFER, Buffer);
-    PointArraysAtBuffer();
-    glDrawArrays(GL_QUADS, 0, Vertices);
-    DrawnQuads += Vertices / 4;
+    bool bound = false;
+    for (int edge = 0; edge < EdgeCount; ++edge) {
+        const Run& run = Edges[static_cast<std::size_t>(edge)];
+        if (run.Count == 0 || !EdgeCanFaceEye(edge))
+            continue;
+        if (!bound) {
+            glBindBuffer(GL_ARRAY_BUFFER, Buffer);
+            PointArraysAtBuffer();
+            bound = true;
+        }
+        glDrawArrays(GL_QUADS, run.First, run.Count);
+        DrawnQuads += run.Count / 4;
+    }
 }
 
 // The vertex runs of one strip to draw, handed to OpenGL in one call.
