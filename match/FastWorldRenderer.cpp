@@ -87,6 +87,12 @@ struct Strip {
 
 constexpr float ShadowFactor = 0.5f;
 
+// A software renderer (llvmpipe) rasterises what it was sent only once that
+// is flushed, on threads of its own. Flushing after every few strips lets
+// them rasterise the first strips while this thread still sends the rest;
+// each flush costs about a thousandth of the world pass.
+constexpr int StripsPerFlush = 8;
+
 std::array<Strip, WorldWidth> Strips;
 int RebuiltStrips = 0;
 int DrawnQuads = 0;
@@ -569,8 +575,11 @@ void DrawWorldFast()
 
     const bool sealedFacesHidden = EyeSeesOnlyOpenFaces(xs, zs);
     const ViewVolume volume = CurrentViewVolume();
-    for (int x = xs.First; x <= xs.Last; ++x)
+    for (int x = xs.First; x <= xs.Last; ++x) {
         DrawStrip(x, zs, volume, sealedFacesHidden);
+        if ((x - xs.First) % StripsPerFlush == StripsPerFlush - 1)
+            glFlush();
+    }
     WindowEdges.Draw();
 
     // SFML's 2-D drawing passes its own arrays from memory and sets only the
