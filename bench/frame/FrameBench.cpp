@@ -15,8 +15,11 @@
 //   ... bench_frame <data dir> <frames> profile <map> <view> [part]
 // with view one of start, corner, far, edge and part one of frame (the
 // whole frame, the default), world (clear and world pass), bloom (the bloom
-// pass on the finished world and combatants) or blast (a frame after the 25
-// strips of a radius-10 blast were rebuilt). Under valgrind --tool=callgrind
+// pass on the finished world and combatants), blast (a frame after the 25
+// strips of a radius-10 blast were rebuilt) or pictures (no timing: the
+// frame without and with the bloom pass and the light it adds, four times
+// over, saved as <map>-<view>-plain.png, -bloom.png and -light.png in the
+// directory the benchmark was started from). Under valgrind --tool=callgrind
 // --collect-atstart=no only the measured part of the measured frames is
 // counted, and with LP_NUM_THREADS=0 in the environment llvmpipe rasterises
 // on the calling thread, whose counting the part switches on and off: the
@@ -36,6 +39,7 @@
 #include "world/WorldChanges.h"
 #include "world/WorldGrids.h"
 
+#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/OpenGL.hpp>
 #if __has_include(<valgrind/callgrind.h>)
@@ -357,9 +361,60 @@ void RunTable(FrameSteps& steps, int frames)
     std::printf("load average %s at the end\n", LoadAverage().c_str());
 }
 
+// The back buffer as drawn so far, top row first.
+sf::Image ReadBackBuffer()
+{
+    const sf::Vector2u size = MainWindow->getSize();
+    std::vector<sf::Uint8> pixels(static_cast<std::size_t>(size.x) * size.y * 4u);
+    glReadPixels(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y), GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    sf::Image image;
+    image.create(size.x, size.y);
+    for (unsigned int y = 0; y < size.y; ++y)
+        for (unsigned int x = 0; x < size.x; ++x) {
+            const sf::Uint8* p = &pixels[(static_cast<std::size_t>(size.y - 1 - y) * size.x + x) * 4u];
+            image.setPixel(x, y, sf::Color(p[0], p[1], p[2]));
+        }
+    return image;
+}
+
+// The frame of the current view without and with the bloom pass, and the
+// light the pass adds (four times over), as PNG files named from prefix.
+void SavePictures(FrameSteps& steps, const std::string& prefix)
+{
+    sf::Image pictures[2];
+    for (int withBloom = 0; withBloom < 2; ++withBloom) {
+        ClearScene();
+        DrawWorldFast();
+        steps.Combatants->Draw();
+        if (withBloom == 1)
+            steps.Bloom.Draw();
+        DrawOverlay(steps.Banner);
+        pictures[withBloom] = ReadBackBuffer();
+        MainWindow->display();
+    }
+    const sf::Vector2u size = pictures[0].getSize();
+    sf::Image light;
+    light.create(size.x, size.y);
+    int lit = 0;
+    for (unsigned int y = 0; y < size.y; ++y)
+        for (unsigned int x = 0; x < size.x; ++x) {
+            const sf::Color before = pictures[0].getPixel(x, y);
+            const sf::Color after = pictures[1].getPixel(x, y);
+            const int added = std::max({after.r - before.r, after.g - before.g, after.b - before.b, 0});
+            lit += added > 2 ? 1 : 0;
+            const auto level = static_cast<sf::Uint8>(std::min(255, 4 * added));
+            light.setPixel(x, y, sf::Color(level, level, level));
+        }
+    pictures[0].saveToFile(prefix + "-plain.png");
+    pictures[1].saveToFile(prefix + "-bloom.png");
+    light.saveToFile(prefix + "-light.png");
+    std::printf("%s-*.png saved; the bloom pass brightened %d pixels by more than 2 levels\n", prefix.c_str(), lit);
+}
+
 // Only one part of the fast frames of one map and view (see the top).
 int Profile(FrameSteps& steps, int frames, const std::string& mapName, const std::string& viewName,
-            const std::string& part)
+            const std::string& part, const std::filesystem::path& startDir)
 {
     for (const MapCase& map : Maps) {
         if (mapName != map.Name)
@@ -382,8 +437,13 @@ int Profile(FrameSteps& steps, int frames, const std::string& mapName, const std
                 timing = steps.BloomPass(steps.Bloom, frames);
             else if (part == "blast")
                 timing = steps.BlastFrame(frames);
+            else if (part == "pictures") {
+                const std::string name = std::string(map.Name) + "-" + viewName;
+                SavePictures(steps, (startDir / name).string());
+                return 0;
+            }
             else {
-                std::fprintf(stderr, "bench_frame: no part %s (frame, world, bloom, blast)\n", part.c_str());
+                std::fprintf(stderr, "bench_frame: no part %s (frame, world, bloom, blast, pictures)\n", part.c_str());
                 return 2;
             }
             std::printf("%s %s, %s: %.2f / %.2f ms over %d frames\n", map.Name, view.Name, part.c_str(),
@@ -406,6 +466,7 @@ int main(int argc, char** argv)
     const std::filesystem::path dataDir = argc > 1 ? argv[1] : BRIMOLUND_SOURCE_DIR "/data";
     const int frames = argc > 2 ? std::max(5, std::atoi(argv[2])) : 40;
     const bool profile = argc > 5 && std::string(argv[3]) == "profile";
+    const std::filesystem::path startDir = std::filesystem::current_path();
     std::filesystem::current_path(dataDir);
 
     CreateMainWindow("Brimolund frame benchmark", false);
@@ -420,7 +481,7 @@ int main(int argc, char** argv)
         if (!steps.Bloom.IsLoaded())
             std::printf("bloom.sfx not loaded: the frames have no bloom pass\n");
         if (profile)
-            status = Profile(steps, frames, argv[4], argv[5], argc > 6 ? argv[6] : "frame");
+            status = Profile(steps, frames, argv[4], argv[5], argc > 6 ? argv[6] : "frame", startDir);
         else
             RunTable(steps, frames);
     }
