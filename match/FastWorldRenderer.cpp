@@ -71,10 +71,18 @@ enum FaceKind { OpenFaces, SealedFaces, KeptKinds };
 constexpr int FaceCount = 6;
 enum BoxFaceNumber { PlusZ, MinusZ, PlusY, MinusY, PlusX, MinusX };
 
-// Where one list of faces lies in its strip's buffer.
+// Where one list of faces lies in its strip's buffer. Its columns are kept
+// nearest the eye first (z descending; the eye looks towards -z), so that
+// drawn in order the depth test turns away more of the farther ones.
 struct FaceList {
-    int Offset = 0;                            // its first vertex in the buffer
-    std::array<int, WorldDepth + 1> ZStart{};  // first vertex of column z, from Offset; the end at WorldDepth
+    int Offset = 0;  // its first vertex in the buffer
+    // From Offset: Bounds[z + 1] is the first vertex of column z, which ends
+    // where column z - 1 begins; Bounds[0] is the end of the list.
+    std::array<int, WorldDepth + 1> Bounds{};
+
+    // The vertices of columns first to last: [Begin, End).
+    int Begin(int last) const { return Bounds[static_cast<std::size_t>(last) + 1]; }
+    int End(int first) const { return Bounds[static_cast<std::size_t>(first)]; }
 };
 
 // The geometry of one x column plane, every layer and z of one x, in one
@@ -196,10 +204,10 @@ using StripVertices = std::array<std::array<std::vector<Vertex>, FaceCount>, Kep
 void GatherStripFaces(int x, Strip& strip, StripVertices& lists)
 {
     const StripNeighbourhood cells(x);
-    for (int z = 0; z < WorldDepth; ++z) {
+    for (int z = WorldDepth - 1; z >= 0; --z) {
         for (int kind = 0; kind < KeptKinds; ++kind)
             for (int f = 0; f < FaceCount; ++f)
-                strip.Lists[kind][f].ZStart[z] = static_cast<int>(lists[kind][f].size());
+                strip.Lists[kind][f].Bounds[static_cast<std::size_t>(z) + 1] = static_cast<int>(lists[kind][f].size());
         for (int layer = 0; layer < WorldLayers; ++layer) {
             if (!cells.IsDrawable(0, layer, z))
                 continue;
@@ -218,7 +226,7 @@ void GatherStripFaces(int x, Strip& strip, StripVertices& lists)
     }
     for (int kind = 0; kind < KeptKinds; ++kind)
         for (int f = 0; f < FaceCount; ++f)
-            strip.Lists[kind][f].ZStart[WorldDepth] = static_cast<int>(lists[kind][f].size());
+            strip.Lists[kind][f].Bounds[0] = static_cast<int>(lists[kind][f].size());
 }
 
 void BuildStrip(int x)
@@ -450,8 +458,8 @@ void AddColumns(DrawRuns& runs, const FaceList& list, IndexRange columns)
 {
     if (columns.First > columns.Last)
         return;
-    const int first = list.ZStart[static_cast<std::size_t>(columns.First)];
-    const int count = list.ZStart[static_cast<std::size_t>(columns.Last) + 1] - first;
+    const int first = list.Begin(columns.Last);
+    const int count = list.End(columns.First) - first;
     if (count == 0)
         return;
     runs.Firsts.push_back(list.Offset + first);
@@ -575,9 +583,11 @@ void DrawWorldFast()
 
     const bool sealedFacesHidden = EyeSeesOnlyOpenFaces(xs, zs);
     const ViewVolume volume = CurrentViewVolume();
-    for (int x = xs.First; x <= xs.Last; ++x) {
+    // Nearest the eye first (it looks towards -x), so that the depth test
+    // turns away more of what lies behind.
+    for (int x = xs.Last; x >= xs.First; --x) {
         DrawStrip(x, zs, volume, sealedFacesHidden);
-        if ((x - xs.First) % StripsPerFlush == StripsPerFlush - 1)
+        if ((xs.Last - x) % StripsPerFlush == StripsPerFlush - 1)
             glFlush();
     }
     WindowEdges.Draw();
