@@ -11,35 +11,35 @@
 
 namespace {
 
-// Catches what SFML writes to its error stream while it exists, so that a
-// refusal comes out as one line naming the file.
-class LibraryWords {
-public:
-    LibraryWords() : Previous(sf::err().rdbuf(Words.rdbuf())) {}
-    ~LibraryWords() { sf::err().rdbuf(Previous); }
-    LibraryWords(const LibraryWords&) = delete;
-    LibraryWords& operator=(const LibraryWords&) = delete;
-
-    // What SFML said, on one line.
-    std::string Said() const
+// Runs an SFML call with what SFML writes to its error stream caught, so that
+// a refusal comes out as one line naming the file. Returns the call's result;
+// `said` gets SFML's words, on one line.
+template <typename Call>
+bool CatchingLibraryWords(Call call, std::string& said)
+{
+    std::ostringstream words;
+    bool ok = false;
     {
-        std::string said;
-        for (const char c : Words.str()) {
-            const bool space = c == '\n' || c == '\r' || c == '\t';
-            if (!space)
-                said += c;
-            else if (!said.empty() && said.back() != ' ')
-                said += ' ';
-        }
-        while (!said.empty() && said.back() == ' ')
-            said.pop_back();
-        return said.empty() ? "not accepted" : said;
+        // Put back even if the call throws, before `words` goes.
+        struct Restore {
+            std::streambuf* Previous;
+            ~Restore() { sf::err().rdbuf(Previous); }
+        } restore{sf::err().rdbuf(words.rdbuf())};
+        ok = call();
     }
-
-private:
-    std::ostringstream Words;
-    std::streambuf* Previous = nullptr;
-};
+    said.clear();
+    for (const char c : words.str()) {
+        if (c != '\n' && c != '\r' && c != '\t')
+            said += c;
+        else if (!said.empty() && said.back() != ' ')
+            said += ' ';
+    }
+    while (!said.empty() && said.back() == ' ')
+        said.pop_back();
+    if (said.empty())
+        said = "not accepted";
+    return ok;
+}
 
 bool Refuse(const char* kind, const std::string& name, const std::string& reason)
 {
@@ -58,11 +58,14 @@ bool LoadPicture(sf::Texture& picture, const std::string& name)
     const std::string problem = CheckPicture(bytes->data(), bytes->size());
     if (!problem.empty())
         return Refuse("Picture", name, problem);
-    const LibraryWords words;
-    sf::Image image;
-    if (!image.loadFromMemory(bytes->data(), bytes->size()) || !picture.loadFromImage(image)) {
+    std::string said;
+    const auto decode = [&bytes, &picture] {
+        sf::Image image;
+        return image.loadFromMemory(bytes->data(), bytes->size()) && picture.loadFromImage(image);
+    };
+    if (!CatchingLibraryWords(decode, said)) {
         picture = sf::Texture();
-        return Refuse("Picture", name, words.Said());
+        return Refuse("Picture", name, said);
     }
     return true;
 }
@@ -74,10 +77,10 @@ bool LoadFont(sf::Font& font, std::vector<char>& bytes, const std::string& name)
     std::optional<std::vector<char>> read = ReadDataFile(name, MaxFontFileBytes, sf::err());
     if (!read)
         return false;
-    const LibraryWords words;
-    if (!font.loadFromMemory(read->data(), read->size())) {
+    std::string said;
+    if (!CatchingLibraryWords([&font, &read] { return font.loadFromMemory(read->data(), read->size()); }, said)) {
         font = sf::Font();
-        return Refuse("Font", name, words.Said());
+        return Refuse("Font", name, said);
     }
     bytes = std::move(*read);  // the same storage: the font's pointer stays valid
     return true;
@@ -88,8 +91,9 @@ bool LoadFragmentShader(sf::Shader& shader, const std::string& name)
     const std::optional<std::vector<char>> bytes = ReadDataFile(name, MaxShaderFileBytes, sf::err());
     if (!bytes)
         return false;
-    const LibraryWords words;
-    if (!shader.loadFromMemory(std::string(bytes->begin(), bytes->end()), sf::Shader::Fragment))
-        return Refuse("Shader", name, words.Said());
+    const std::string text(bytes->begin(), bytes->end());
+    std::string said;
+    if (!CatchingLibraryWords([&shader, &text] { return shader.loadFromMemory(text, sf::Shader::Fragment); }, said))
+        return Refuse("Shader", name, said);
     return true;
 }
