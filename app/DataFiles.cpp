@@ -76,7 +76,6 @@ const char* KindOf(mode_t mode)
     return "not a plain file";
 }
 
-
 // Reads the regular file at `path` whole into `bytes`; empty, or the reason
 // it was not read.
 std::string ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<char>& bytes)

@@ -68,9 +68,9 @@ void AboutPageOpener::Update(bool pressed)
 
 void AboutPageOpener::Open()
 {
-    const std::string page = AboutPagePath();
     std::string opener = AboutOpener;
-    char* const arguments[] = {opener.data(), const_cast<char*>(page.c_str()), nullptr};
+    std::string page = AboutPagePath();
+    char* const arguments[] = {opener.data(), page.data(), nullptr};
     const OpenerActions actions;
     pid_t child = 0;
     const int error = ::posix_spawnp(&child, AboutOpener, actions.Get(), nullptr, arguments, environ);
