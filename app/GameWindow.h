@@ -25,6 +25,9 @@ bool MainWindowOpen();
 sf::Vector2u WindowSize();
 
 // Takes the next pending event of MainWindow and folds it into GameInput.
+// The events pending when the first is taken are handed out in order even if
+// handling one of them closes or re-creates the window; then the (new)
+// window's own. False when none is left.
 bool PollWindowEvent(sf::Event& event);
 
 // Moves the pointer within MainWindow and records it in GameInput.

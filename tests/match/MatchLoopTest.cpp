@@ -276,3 +276,43 @@ TEST_F(MatchLoopTest, TheEffectCoversEverythingButTheBanner)
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(bannerWhite, 200);
 }
+
+// Events the X server holds for the window when a frame starts, sent in one
+// flush: every one is handled in that frame, in order, even those queued
+// behind a close request or an F, which close or re-create the window.
+TEST_F(MatchLoopTest, EveryQueuedEventIsHandledInItsFrameInOrder)
+{
+    const struct {
+        const char* Name;
+        std::vector<std::string> Events;
+        bool Fullscreen;
+        bool Paused;
+    } cases[] = {
+        {"F then P keeps the pause", {"f", "p"}, true, true},
+        {"F, F returns to a window", {"f", "f"}, false, false},
+        // Last: a window left closed ends the test.
+        {"close then F re-opens the window full screen", {"close", "f"}, true, false},
+        {"close, F, then P", {"close", "f", "p"}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (FullscreenMode)
+            ToggleWindowMode();
+        OpenTestWindow();
+        SendWindowEvents(c.Events);
+        std::vector<MatchFrameReport> reports;
+        MatchTestSeams.AfterFrame = [&reports](const MatchFrameReport& report) {
+            reports.push_back(report);
+            return false;
+        };
+        RunMatch(50.0f, 50.0f);
+        MatchTestSeams = MatchSeams();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].Paused, c.Paused);
+        EXPECT_EQ(FullscreenMode, c.Fullscreen);
+        ASSERT_TRUE(MainWindowOpen());
+        EXPECT_EQ(WindowTitle(), "Quarrendel");
+        if (FullscreenMode)
+            ToggleWindowMode();
+    }
+}

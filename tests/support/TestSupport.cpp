@@ -7,6 +7,12 @@
 #include <SFML/OpenGL.hpp>
 #include <GL/glu.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
 #include <unistd.h>
 
 void OpenTestWindow()
@@ -51,6 +57,45 @@ sf::Vector2i ProjectToWindow(float x, float y, float z)
     gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
     const int height = static_cast<int>(WindowSize().y);
     return {static_cast<int>(wx), height - 1 - static_cast<int>(wy)};
+}
+
+void SendWindowEvents(const std::vector<std::string>& events)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || !MainWindow)
+        return;
+    const Window window = MainWindow->getSystemHandle();
+    // Keys far apart in time, so that no release is taken for a key repeat.
+    Time time = 1000;
+    for (const std::string& name : events) {
+        XEvent event;
+        std::memset(&event, 0, sizeof event);
+        if (name == "close") {
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, window, False, NoEventMask, &event);
+            continue;
+        }
+        event.xkey.display = display;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.same_screen = True;
+        event.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
+        for (const int type : {KeyPress, KeyRelease}) {
+            event.xkey.type = type;
+            event.xkey.time = time;
+            time += 100;
+            XSendEvent(display, window, False, NoEventMask, &event);
+        }
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    // The server has passed them on; give the game's connection a moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 std::filesystem::path MakeTempDir(const std::string& name)

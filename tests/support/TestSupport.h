@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Opens MainWindow (800 x 600, titled "Brimolund") with the 3-D scene state,
 // once per test program; later calls only make its context current.
@@ -19,6 +20,13 @@ sf::Color ReadPixel(int x, int y);
 // The window pixel (x from the left, y from the top) at which the point
 // (x, y, z) of the world appears through SceneCamera.
 sf::Vector2i ProjectToWindow(float x, float y, float z);
+
+// Sends events to MainWindow through the X server, all in one flush, as the
+// window manager and the keyboard would: "close" is the close box's request
+// (WM_DELETE_WINDOW), any other name a key's press and release ("f", "p",
+// "space", "Escape", X's names for keys). Returns once the server has
+// passed them on.
+void SendWindowEvents(const std::vector<std::string>& events);
 
 // A fresh empty directory under the system's temporary directory.
 std::filesystem::path MakeTempDir(const std::string& name);
