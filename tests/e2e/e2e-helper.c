@@ -7,6 +7,8 @@
  *   grab X Y W H FILE.ppm         save a rectangle of the screen
  *   colours FILE.ppm X Y W H      count pixels of a rectangle by colour class
  *   figures FILE.ppm X Y W H MIN  count red blobs of at least MIN pixels
+ *   inkbox FILE.ppm X Y W H       the box around the white pixels of a
+ *                                 rectangle: LEFT TOP RIGHT BOTTOM, inclusive
  *   diff A.ppm B.ppm X Y W H      count pixels that differ visibly
  *   kept A.ppm B.ppm X Y W H      count white pixels of A still white in B
  *   peak FILE.wav FROM TO         loudest 16-bit sample between two byte offsets
@@ -167,6 +169,28 @@ static int Figures(int argc, char** argv)
         count += area >= minimum;
     }
     printf("%d\n", count);
+    return 0;
+}
+
+static int InkBox(int argc, char** argv)
+{
+    if (argc != 7)
+        Die("usage: inkbox FILE.ppm X Y W H", NULL);
+    Picture p = ReadPpm(argv[2]);
+    int x0 = atoi(argv[3]), y0 = atoi(argv[4]), w = atoi(argv[5]), h = atoi(argv[6]);
+    Clip(&p, &x0, &y0, &w, &h);
+    int left = x0 + w, top = y0 + h, right = x0 - 1, bottom = y0 - 1;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (IsWhite(At(&p, x, y))) {
+                left = x < left ? x : left;
+                right = x > right ? x : right;
+                top = y < top ? y : top;
+                bottom = y > bottom ? y : bottom;
+            }
+    if (right < left)
+        Die("no white pixels in the rectangle of", argv[2]);
+    printf("%d %d %d %d\n", left, top, right, bottom);
     return 0;
 }
 
@@ -342,12 +366,13 @@ static int Grab(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        Die("usage: close|send|grab|colours|figures|diff|kept|peak ...", NULL);
+        Die("usage: close|send|grab|colours|figures|inkbox|diff|kept|peak ...", NULL);
     if (strcmp(argv[1], "close") == 0) return Close(argc, argv);
     if (strcmp(argv[1], "send") == 0) return Send(argc, argv);
     if (strcmp(argv[1], "grab") == 0) return Grab(argc, argv);
     if (strcmp(argv[1], "colours") == 0) return Colours(argc, argv);
     if (strcmp(argv[1], "figures") == 0) return Figures(argc, argv);
+    if (strcmp(argv[1], "inkbox") == 0) return InkBox(argc, argv);
     if (strcmp(argv[1], "diff") == 0) return Diff(argc, argv);
     if (strcmp(argv[1], "kept") == 0) return Kept(argc, argv);
     if (strcmp(argv[1], "peak") == 0) return Peak(argc, argv);

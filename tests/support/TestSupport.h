@@ -3,6 +3,8 @@
 #pragma once
 
 #include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <filesystem>
@@ -16,6 +18,14 @@ void OpenTestWindow();
 // The colour of window pixel (x, y), y counted from the top, from the back
 // buffer as drawn so far (call before display()).
 sf::Color ReadPixel(int x, int y);
+
+// The whole back buffer as an image, top row first.
+sf::Image ReadWindow();
+
+// The smallest box, in pixels, around every light pixel (each channel at
+// least 128: white lettering, half covered or more) of an area of a picture;
+// empty when there is none.
+sf::FloatRect LitBox(const sf::Image& picture, const sf::IntRect& area);
 
 // The window pixel (x from the left, y from the top) at which the point
 // (x, y, z) of the world appears through SceneCamera.
