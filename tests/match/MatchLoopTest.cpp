@@ -316,3 +316,32 @@ TEST_F(MatchLoopTest, EveryQueuedEventIsHandledInItsFrameInOrder)
             ToggleWindowMode();
     }
 }
+
+TEST_F(MatchLoopTest, APausedMatchScrollsTheViewUnderTheMouse)
+{
+    // Paused from the first frame, so the player's update never sets the
+    // focus: only the edge scrolling of paused frames moves it, by 10 units a
+    // second of each frame.
+    const struct {
+        const char* Name;
+        int MouseX;
+        int MouseY;
+        float FocusX;
+        float FocusZ;
+    } cases[] = {
+        {"right edge", 790, 300, 6.0f, -6.0f},
+        {"top edge", 400, 10, -6.0f, -6.0f},
+        {"middle", 400, 300, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GameInput->SetMousePosition(c.MouseX, c.MouseY);
+        const std::vector<MatchFrameReport> reports =
+            MatchScript({{{P}, 0.1f}, {{}, 0.2f}, {{}, 0.3f}}).Play();
+        ASSERT_EQ(reports.size(), 3u);
+        EXPECT_TRUE(reports[2].Paused);
+        EXPECT_NEAR(SceneCamera.FocusX, c.FocusX, 1e-4f);
+        EXPECT_NEAR(SceneCamera.FocusZ, c.FocusZ, 1e-4f);
+    }
+    GameInput->SetMousePosition(400, 300);
+}
