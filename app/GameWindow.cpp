@@ -76,6 +76,17 @@ void SetCursorPosition(int x, int y)
     GameInput->SetMousePosition(x, y);
 }
 
+std::function<void()> FramePresented;
+
+void PresentFrame()
+{
+    if (!MainWindowOpen())
+        return;
+    MainWindow->display();
+    if (FramePresented)
+        FramePresented();
+}
+
 void DrawOverlay(const sf::Drawable& drawable)
 {
     if (!MainWindowOpen())

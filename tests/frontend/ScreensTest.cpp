@@ -4,10 +4,12 @@
 
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
+#include "combat/Bullet.h"
 #include "frontend/AboutPage.h"
 #include "frontend/Instructions.h"
 #include "frontend/MainMenu.h"
 #include "frontend/MapSelect.h"
+#include "match/MatchLoop.h"
 #include "support/TestSupport.h"
 #include "world/WorldGrids.h"
 
@@ -16,10 +18,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
-#include <vector>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -230,6 +232,52 @@ TEST_F(ScreensTest, MapSelectButtonsStandWhereAPlayerFindsThem)
                                                    {&screen.Canyon, 251, 100},
                                                    {&screen.Ice, 251, 200},
                                                    {&screen.Island, 251, 300}});
+}
+
+// The order of a map selection pass, told by the frames it presents: "Back"
+// leaves before presenting the pass's frame; a chosen map's match runs
+// before it, and the frame is presented when the match has returned.
+TEST_F(ScreensTest, MapSelectPresentsNothingOnBackAndAPassFrameOnlyAfterItsMatch)
+{
+    AllocateWorldGrids();
+    ScopedWorkingDir inData(std::filesystem::path(BRIMOLUND_SOURCE_DIR) / "data");
+    int presented = 0;
+    // A pass that never sees its press would run for ever: closing the
+    // window ends the screen.
+    FramePresented = [&presented] {
+        if (++presented > 20)
+            MainWindow->close();
+    };
+    const sf::Vector2i back(150, 575);
+    const sf::Vector2i canyon(300, 120);
+
+    // The left button held over "Back": the first pass returns.
+    SetCursorPosition(back.x, back.y);
+    GameInput->SetMouseButton(sf::Mouse::Left, true);
+    RunMapSelect();
+    EXPECT_EQ(presented, 0) << "frames presented before \"Back\" returned";
+
+    // Held over "Canyon": the match starts before any frame of the selection
+    // is presented and plays one frame; then the pointer is over "Back".
+    presented = 0;
+    int presentedAtMatchStart = -1;
+    MatchTestSeams.AfterSetUp = [&presented, &presentedAtMatchStart](MatchCombatants&) {
+        presentedAtMatchStart = presented;
+    };
+    MatchTestSeams.AfterFrame = [back](const MatchFrameReport&) {
+        SetCursorPosition(back.x, back.y);
+        return false;
+    };
+    SetCursorPosition(canyon.x, canyon.y);
+    GameInput->SetMouseButton(sf::Mouse::Left, true);
+    RunMapSelect();
+    MatchTestSeams = MatchSeams();
+    FramePresented = nullptr;
+    ClearBullets();
+    EXPECT_EQ(presentedAtMatchStart, 0) << "frames of the selection presented before the match";
+    // The match's frame, then the selection's pass that started it; the pass
+    // that saw "Back" presents nothing.
+    EXPECT_EQ(presented, 2);
 }
 
 TEST_F(ScreensTest, AnEmptyPictureLeavesABlackFrameNotAnOldOne)
