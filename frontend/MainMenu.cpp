@@ -51,7 +51,7 @@ void RunMainMenu()
     while (MainWindowOpen()) {
         HandleScreenEvents();
         screen.Draw();
-        MainWindow->display();
+        PresentFrame();
         if (screen.Instructions.Pressed)
             RunInstructions();
         if (screen.About.Pressed)
