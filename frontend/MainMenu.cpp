@@ -54,7 +54,7 @@ void RunMainMenu()
     while (MainWindowOpen()) {
         HandleScreenEvents();
         screen.Draw();
-        MainWindow->display();
+        PresentFrame();
         if (screen.Instructions.Pressed)
             RunInstructions();
         about.Update(screen.About.Pressed);

@@ -4,6 +4,7 @@
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 
+#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderStates.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/View.hpp>
@@ -16,6 +17,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -71,6 +73,10 @@ void ReadTarget(GLuint target, int width, int height, std::vector<GLubyte>& pixe
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
+// A channel the shader lowers by at most this many levels is taken as
+// unchanged: rounding, and too little to see.
+constexpr int UnseenDarkening = 2;
+
 // The light the shader adds: its result less its input, per channel, at
 // least 0, into light (alpha 0). Which tiles of it the scaled-up picture
 // needs: those where any pixel within one pixel of the tile adds more than
@@ -78,8 +84,13 @@ void ReadTarget(GLuint target, int width, int height, std::vector<GLubyte>& pixe
 // out gets at most faint light. Done here rather than by drawing, since the
 // tiles need the light read back anyway and a software renderer pays for
 // every pass.
-std::vector<bool> LightAdded(const std::vector<GLubyte>& shaded, const std::vector<GLubyte>& input, int width,
-                             int height, std::vector<GLubyte>& light)
+//
+// Adding light can only give the shader's result where the shader brightens.
+// When it lowers any channel of any pixel by more than UnseenDarkening (an
+// effect that darkens or recolours), there is no result: the caller draws
+// the shader's own result instead.
+std::optional<std::vector<bool>> LightAdded(const std::vector<GLubyte>& shaded, const std::vector<GLubyte>& input,
+                                            int width, int height, std::vector<GLubyte>& light)
 {
     light.resize(shaded.size());
     const int columns = TileCount(width);
@@ -91,7 +102,10 @@ std::vector<bool> LightAdded(const std::vector<GLubyte>& shaded, const std::vect
                 (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4u;
             bool visible = false;
             for (std::size_t c = 0; c < 3; ++c) {
-                const int added = std::max(0, shaded[at + c] - input[at + c]);
+                const int change = shaded[at + c] - input[at + c];
+                if (change < -UnseenDarkening)
+                    return std::nullopt;
+                const int added = std::max(0, change);
                 light[at + c] = static_cast<GLubyte>(added);
                 visible = visible || added > FaintLight;
             }
@@ -150,6 +164,97 @@ GLuint MakeTarget(const sf::Texture& texture)
     return target;
 }
 
+// The state of the reduced pass's own drawing: every matrix the identity, no
+// lighting, depth test, culling, alpha test, scissor or blending, textures
+// on. Restored whole by the destructor.
+class ReducedPassState {
+public:
+    ReducedPassState()
+    {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        PushIdentity(GL_TEXTURE);
+        PushIdentity(GL_PROJECTION);
+        PushIdentity(GL_MODELVIEW);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    ~ReducedPassState()
+    {
+        // The framebuffer binding is not part of the attribute stack.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        PopMatrix(GL_MODELVIEW);
+        PopMatrix(GL_PROJECTION);
+        PopMatrix(GL_TEXTURE);
+        glPopAttrib();
+    }
+    ReducedPassState(const ReducedPassState&) = delete;
+    ReducedPassState& operator=(const ReducedPassState&) = delete;
+};
+
+// The picture every effect is first tried on: pixel-fine black and white
+// above, colours of many hues and levels below. Detail this fine is what a
+// reduced picture blurs away, so a shader that takes light from it would go
+// unnoticed by the frames' own small pictures.
+constexpr unsigned int ProbeSize = 16;
+
+sf::Image ProbePicture()
+{
+    sf::Image picture;
+    picture.create(ProbeSize, ProbeSize);
+    for (unsigned int y = 0; y < ProbeSize / 2; ++y)
+        for (unsigned int x = 0; x < ProbeSize; ++x)
+            picture.setPixel(x, y, (x + y) % 2 == 0 ? sf::Color::White : sf::Color::Black);
+    // Red rising and blue falling along a row, green rising down the rows.
+    for (unsigned int y = ProbeSize / 2; y < ProbeSize; ++y)
+        for (unsigned int x = 0; x < ProbeSize; ++x) {
+            const auto level = static_cast<sf::Uint8>(17u * x);
+            const auto green = static_cast<sf::Uint8>(36u * (y - ProbeSize / 2));
+            picture.setPixel(x, y, sf::Color(level, green, static_cast<sf::Uint8>(255u - level)));
+        }
+    return picture;
+}
+
+// Whether the shader, run on the probe picture, lowers no channel of any
+// pixel by more than UnseenDarkening. False when it cannot be tried.
+bool TriedShaderOnlyAddsLight(const sf::Shader& shader)
+{
+    const sf::Image probe = ProbePicture();
+    sf::Texture input;
+    sf::Texture output;
+    if (!input.loadFromImage(probe) || !output.create(ProbeSize, ProbeSize))
+        return false;
+    MainWindow->setActive(true);
+    GLuint target = MakeTarget(output);
+    if (target == 0)
+        return false;
+    std::vector<GLubyte> shaded;
+    {
+        const ReducedPassState state;
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, static_cast<GLsizei>(ProbeSize), static_cast<GLsizei>(ProbeSize));
+        glBindTexture(GL_TEXTURE_2D, input.getNativeHandle());
+        sf::Shader::bind(&shader);
+        DrawViewportQuad();
+        sf::Shader::bind(nullptr);
+        ReadTarget(target, static_cast<int>(ProbeSize), static_cast<int>(ProbeSize), shaded);
+    }
+    glDeleteFramebuffers(1, &target);
+    // Row 0 of the texture, the picture's top row, was drawn at the bottom,
+    // where the read-back starts: the rows correspond as they stand.
+    const sf::Uint8* original = probe.getPixelsPtr();
+    for (std::size_t at = 0; at < shaded.size(); ++at)
+        if (at % 4u != 3u && shaded[at] - original[at] < -UnseenDarkening)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 BloomEffect::BloomEffect(const std::string& path, unsigned int reduction)
@@ -162,20 +267,24 @@ BloomEffect::BloomEffect(const std::string& path, unsigned int reduction)
 
 BloomEffect::~BloomEffect() { ForgetFramebuffers(); }
 
-sf::Vector2u BloomEffect::FramebufferSize() const
-{
-    return Reduction > 1 && SmallTarget != 0 ? Small.getSize() : Framebuffer.getSize();
-}
-
 void BloomEffect::Draw()
 {
     if (!Loaded || !MainWindowOpen())
         return;
     const sf::Vector2u size = MainWindow->getSize();
-    if (Reduction > 1 && PrepareReduced(size))
-        DrawReduced(size);
-    else
+    // An effect that takes light away from the probe picture is drawn at
+    // full size in every frame; one that does not, whenever it takes light
+    // from the frame's small picture (the reduced pass then declines, having
+    // changed nothing in the window).
+    if (!(Reduction > 1 && PrepareReduced(size) && OnlyAddsLight() && DrawReduced(size)))
         DrawFullSize();
+}
+
+bool BloomEffect::OnlyAddsLight()
+{
+    if (!TriedOnProbe)
+        TriedOnProbe = TriedShaderOnlyAddsLight(Shader);
+    return *TriedOnProbe;
 }
 
 void BloomEffect::DrawFullSize()
@@ -184,6 +293,7 @@ void BloomEffect::DrawFullSize()
     if (Framebuffer.getSize() != size && !Framebuffer.create(size.x, size.y))
         return;
     Framebuffer.update(*MainWindow);
+    ShadedSize = size;
 
     // Drawn in window pixels whatever the window's 2-D view, so the copy
     // covers the window exactly after a resize too.
@@ -236,26 +346,13 @@ void BloomEffect::ForgetFramebuffers()
     GlowTarget = 0;
 }
 
-void BloomEffect::DrawReduced(sf::Vector2u windowSize)
+bool BloomEffect::DrawReduced(sf::Vector2u windowSize)
 {
     const GLint width = static_cast<GLint>(windowSize.x);
     const GLint height = static_cast<GLint>(windowSize.y);
     const GLint smallWidth = static_cast<GLint>(Small.getSize().x);
     const GLint smallHeight = static_cast<GLint>(Small.getSize().y);
-
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    PushIdentity(GL_TEXTURE);
-    PushIdentity(GL_PROJECTION);
-    PushIdentity(GL_MODELVIEW);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    const ReducedPassState state;
 
     // 1. The window, scaled down with smoothing.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -271,13 +368,17 @@ void BloomEffect::DrawReduced(sf::Vector2u windowSize)
     sf::Shader::bind(nullptr);
 
     // 3. Less the small picture itself: the light the shader adds, worked
-    // out from both read back, and put in place of the shader's result.
+    // out from both read back, and put in place of the shader's result. A
+    // shader that takes light away cannot be drawn by adding light; the
+    // window is still untouched, and the caller draws it at full size.
     static std::vector<GLubyte> shaded;
     static std::vector<GLubyte> input;
     static std::vector<GLubyte> light;
     ReadTarget(GlowTarget, smallWidth, smallHeight, shaded);
     ReadTarget(SmallTarget, smallWidth, smallHeight, input);
-    const std::vector<bool> lit = LightAdded(shaded, input, smallWidth, smallHeight, light);
+    const std::optional<std::vector<bool>> lit = LightAdded(shaded, input, smallWidth, smallHeight, light);
+    if (!lit)
+        return false;
     glBindTexture(GL_TEXTURE_2D, Glow.getNativeHandle());
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, smallWidth, smallHeight, GL_RGBA, GL_UNSIGNED_BYTE, light.data());
 
@@ -290,10 +391,7 @@ void BloomEffect::DrawReduced(sf::Vector2u windowSize)
     glBlendFunc(GL_ONE, GL_ONE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    DrawLitTiles(lit, smallWidth, smallHeight);
-
-    PopMatrix(GL_MODELVIEW);
-    PopMatrix(GL_PROJECTION);
-    PopMatrix(GL_TEXTURE);
-    glPopAttrib();
+    DrawLitTiles(*lit, smallWidth, smallHeight);
+    ShadedSize = Small.getSize();
+    return true;
 }

@@ -7,14 +7,20 @@
 // the shader runs on that small picture, and only the light the shader adds
 // (its result minus its input, scaled back up with smoothing) is added to the
 // full-resolution window. Where the shader adds nothing, the window keeps its
-// picture exactly. So at a reduction above 1 the shader must only brighten,
-// as a bloom does; a reduction of 1 draws the shader's result itself.
+// picture exactly. That stands for the shader's result only while the shader
+// brightens, as a bloom does. An effect that darkens or recolours is drawn at
+// full size instead, the shader's own result over the whole window: one that
+// takes light from a probe picture of fine detail and many colours (tried
+// once, at the first Draw), in every frame; any other, in each frame in which
+// it takes light from that frame's small picture. A reduction of 1 always
+// draws at full size.
 #pragma once
 
 #include <SFML/Config.hpp>
 #include <SFML/Graphics/Shader.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
+#include <optional>
 #include <string>
 
 class BloomEffect {
@@ -36,18 +42,24 @@ public:
     // and its re-creation.
     void Draw();
 
-    // The size of the picture the shader reads, (0, 0) before the first Draw.
-    sf::Vector2u FramebufferSize() const;
+    // The size of the picture whose shaded result the latest Draw put on the
+    // window: the reduced one or the window's; (0, 0) before the first Draw.
+    sf::Vector2u FramebufferSize() const { return ShadedSize; }
 
 private:
     void DrawFullSize();
     bool PrepareReduced(sf::Vector2u windowSize);
-    void DrawReduced(sf::Vector2u windowSize);
+    // False, with the window untouched, when the shader takes light away.
+    bool DrawReduced(sf::Vector2u windowSize);
+    // Whether the shader only adds light to the probe picture; tried once.
+    bool OnlyAddsLight();
     void ForgetFramebuffers();
 
     sf::Shader Shader;
     bool Loaded = false;
     unsigned int Reduction = DefaultReduction;
+    sf::Vector2u ShadedSize;
+    std::optional<bool> TriedOnProbe;
 
     // Full size: the copy of the window the shader reads.
     sf::Texture Framebuffer;

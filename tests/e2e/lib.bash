@@ -298,6 +298,17 @@ start_game_in() {
   GAME_PID=$!
 }
 
+# True when the white lettering inside a button at (X, Y) of NAME.ppm (the
+# picture's rim left out) is centred on (X + 149, Y + 19) within a pixel.
+caption_centred() {
+  local name=$1 x=$2 y=$3 left top right bottom
+  read -r left top right bottom <<<"$(helper inkbox "$name.ppm" $((x + 4)) $((y + 3)) 291 41)" || return 1
+  # Doubled, to stay in whole numbers: the box's centre is (left + right + 1) / 2.
+  local dx=$((left + right + 1 - 2 * (x + 149))) dy=$((top + bottom + 1 - 2 * (y + 19)))
+  echo "caption at ($x, $y): centre off by ($dx, $dy) half pixels"
+  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
+}
+
 # ---------------------------------------------------------------------------
 # Hostile conditions.
 

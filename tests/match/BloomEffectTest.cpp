@@ -1,6 +1,7 @@
 #include "MatchFixtures.h"
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
+#include "frontend/MapRecipes.h"
 #include "match/BloomEffect.h"
 #include "match/WindowEvents.h"
 #include "match/WorldRenderer.h"
@@ -12,6 +13,7 @@
 #include <SFML/System/Err.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,8 +54,8 @@ constexpr const char* IdentityShader =
     "    gl_FragColor = texture2D(framebuffer, gl_TexCoord[0].xy);\n"
     "}\n";
 
-// Red over the top half of the window, black below.
-void PaintTopHalfRed()
+// The given colour over the top half of the window, black below.
+void PaintTopHalf(sf::Color colour)
 {
     const sf::Vector2u size = WindowSize();
     const GLsizei half = static_cast<GLsizei>(size.y / 2);
@@ -61,11 +63,14 @@ void PaintTopHalfRed()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, static_cast<GLint>(size.y) - half, static_cast<GLsizei>(size.x), half);
-    glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
+    glClearColor(static_cast<float>(colour.r) / 255.0f, static_cast<float>(colour.g) / 255.0f,
+                 static_cast<float>(colour.b) / 255.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
+
+void PaintTopHalfRed() { PaintTopHalf(sf::Color::Red); }
 
 sf::Event KeyPress(sf::Keyboard::Key key)
 {
@@ -284,4 +289,103 @@ TEST(BloomEffect, ReducedFollowsResizesAndReCreatedWindows)
     EXPECT_NEAR(ReadPixel(320, 100).g, 128, 3);
     EXPECT_EQ(ReadPixel(320, 400), sf::Color(0, 0, 0, 0));
     ResizeTestWindow(800u, 600u);
+}
+
+// Effects that darken or recolour: adding light cannot give their result, so
+// the effect is drawn at full size, whatever the reduction. Over a picture
+// whose top half is Top and whose bottom half is black, every pixel must take
+// the effect's own colour.
+TEST(BloomEffect, EffectsThatTakeLightAwayAreDrawnWholeOverTheWholeWindow)
+{
+    OpenTestWindow();
+    constexpr const char* ConstantShader = "void main() { gl_FragColor = vec4(0.2, 0.4, 0.6, 1.0); }\n";
+    const sf::Color constant(51, 102, 153);
+    const struct {
+        const char* Name;
+        const char* Shader;
+        sf::Color Top;  // the picture's top half
+        sf::Color ShadedTop;
+        sf::Color ShadedBottom;
+    } cases[] = {
+        {"constant colour", ConstantShader, sf::Color::Red, constant, constant},
+        {"darkening",
+         "uniform sampler2D framebuffer;\n"
+         "void main() { gl_FragColor = vec4(0.5 * texture2D(framebuffer, gl_TexCoord[0].xy).rgb, 1.0); }\n",
+         sf::Color::Red, sf::Color(128, 0, 0), sf::Color::Black},
+        {"recolouring", InvertShader, sf::Color::Red, sf::Color(0, 255, 255), sf::Color::White},
+        // Takes light from nothing but pure green, which the trial picture
+        // lacks: the frame's own small picture shows it.
+        {"darkening pure green only",
+         "uniform sampler2D framebuffer;\n"
+         "void main()\n"
+         "{\n"
+         "    vec4 colour = texture2D(framebuffer, gl_TexCoord[0].xy);\n"
+         "    bool green = colour.g > 0.99 && colour.r < 0.01 && colour.b < 0.01;\n"
+         "    gl_FragColor = vec4(green ? 0.25 * colour.rgb : colour.rgb, 1.0);\n"
+         "}\n",
+         sf::Color::Green, sf::Color(0, 64, 0), sf::Color::Black},
+        // Brighter than every pixel of the frame's small picture, which the
+        // single lit pixels below miss: only the trial picture shows that the
+        // effect takes light away.
+        {"constant colour over single lit pixels", ConstantShader, sf::Color::Black, constant, constant},
+    };
+    for (const auto& c : cases)
+        for (const unsigned int reduction : {BloomEffect::DefaultReduction, 1u}) {
+            SCOPED_TRACE(std::string(c.Name) + ", reduction " + std::to_string(reduction));
+            BloomEffect bloom(WriteShader("bloom-whole", c.Shader), reduction);
+            ASSERT_TRUE(bloom.IsLoaded());
+            PaintTopHalf(c.Top);
+            if (c.Top == sf::Color::Black) {
+                glEnable(GL_SCISSOR_TEST);
+                glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+                // Pixels 0 and 3 of every four are not sampled when the
+                // window is scaled down by 4.
+                for (GLint y = 0; y < 600; y += 8)
+                    for (GLint x = 0; x < 800; x += 8) {
+                        glScissor(x, y, 1, 1);
+                        glClear(GL_COLOR_BUFFER_BIT);
+                    }
+                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                glDisable(GL_SCISSOR_TEST);
+            }
+            bloom.Draw();
+            EXPECT_EQ(bloom.FramebufferSize(), sf::Vector2u(800u, 600u));
+            const sf::Image after = ReadWindow();
+            int wrong = 0;
+            for (unsigned int y = 0; y < 600; ++y)
+                for (unsigned int x = 0; x < 800; ++x) {
+                    const sf::Color want = y < 300 ? c.ShadedTop : c.ShadedBottom;
+                    const sf::Color got = after.getPixel(x, y);
+                    const bool near = std::abs(got.r - want.r) <= 1 && std::abs(got.g - want.g) <= 1 &&
+                                      std::abs(got.b - want.b) <= 1;
+                    if (!near && ++wrong <= 3)
+                        ADD_FAILURE() << "(" << x << ", " << y << ") is " << int(got.r) << ", " << int(got.g) << ", "
+                                      << int(got.b);
+                }
+            EXPECT_EQ(wrong, 0);
+            ExpectSceneStateKept();
+        }
+}
+
+// The game's own bloom only adds light, so it keeps the reduced pass on the
+// brightest map, sunlit ice, and over the dark water of Island.
+TEST(BloomEffect, TheGamesBloomKeepsTheReducedPassOnEveryMap)
+{
+    OpenTestWindow();
+    ClearWorld();
+    BloomEffect bloom(std::string(BRIMOLUND_SOURCE_DIR) + "/data/bloom.sfx");
+    ASSERT_TRUE(bloom.IsLoaded());
+    for (const MapRecipe* recipe : {&CanyonRecipe, &IceRecipe, &IslandRecipe}) {
+        SCOPED_TRACE(recipe->LevelFile);
+        ASSERT_TRUE(LoadTestMap(*recipe));
+        SceneCamera = Camera();
+        SceneCamera.FocusX = 50.0f;
+        SceneCamera.FocusZ = 50.0f;
+        UpdateCamera(SceneCamera, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawWorld();
+        bloom.Draw();
+        EXPECT_EQ(bloom.FramebufferSize(), sf::Vector2u(200u, 150u));
+    }
+    SceneCamera = Camera();
 }
