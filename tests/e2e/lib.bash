@@ -308,3 +308,20 @@ caption_centred() {
   echo "caption at ($x, $y): centre off by ($dx, $dy) half pixels"
   [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
 }
+
+# ---------------------------------------------------------------------------
+# Hostile conditions.
+
+# Replaces the stand-in opener with a slow one: it records its arguments in
+# opened.txt and its process id in opener.pid, then takes SECONDS to return,
+# as an opener that waits for the browser to close does.
+slow_opener() {
+  mkdir -p "$PWD/e2e-bin"
+  printf '#!/bin/sh\necho "$@" >> "%s/opened.txt"\necho $$ > "%s/opener.pid"\nexec sleep %s\n' \
+    "$PWD" "$PWD" "$1" >"$PWD/e2e-bin/xdg-open.new"
+  chmod +x "$PWD/e2e-bin/xdg-open.new"
+  mv -f "$PWD/e2e-bin/xdg-open.new" "$PWD/e2e-bin/xdg-open"
+}
+
+# The peak of the game's resident memory so far, in kB.
+game_peak_kb() { sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$GAME_PID/status"; }

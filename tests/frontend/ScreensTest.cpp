@@ -5,7 +5,6 @@
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 #include "combat/Bullet.h"
-#include "frontend/AboutPage.h"
 #include "frontend/Instructions.h"
 #include "frontend/MainMenu.h"
 #include "frontend/MapSelect.h"
@@ -17,8 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -35,14 +32,6 @@ protected:
         OpenTestWindow();  // a test may have closed it
     }
 };
-
-std::string ReadWhole(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -301,30 +290,4 @@ TEST_F(ScreensTest, ScreensReturnAtOnceOnAClosedWindow)
     RunMapSelect();
     RunMainMenu();
     EXPECT_EQ(SelectSound.PlayRequests(), 0) << "no pass ran";
-}
-
-TEST(AboutPage, HandsAboutHtmlToTheDesktopOpener)
-{
-    const auto dir = MakeTempDir("about");
-    const auto log = dir / "opened.txt";
-    {
-        std::ofstream stub(dir / "xdg-open");
-        stub << "#!/bin/sh\necho \"$@\" >> '" << log.string() << "'\nexit 3\n";
-    }
-    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
-    OpenAboutPage();
-    OpenAboutPage();  // a failing opener changes nothing
-    setenv("PATH", oldPath.c_str(), 1);
-    EXPECT_EQ(ReadWhole(log), "about.html\nabout.html\n");
-}
-
-TEST(AboutPage, AMissingOpenerIsNotAnError)
-{
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", MakeTempDir("noopener").c_str(), 1);
-    OpenAboutPage();
-    setenv("PATH", oldPath.c_str(), 1);
-    SUCCEED();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the package holds, checked with Debian's own tools: lintian reports no
 # error, the desktop entry and the metainfo validate, the icons are there at
-# their pixel sizes, Depends names SFML, OpenAL and the font package, the data
+# their pixel sizes, Depends names SFML, OpenAL, zlib and the font package, the data
 # directory holds the game's files with the font linked to Debian's, and
 # `cmake --install` under another prefix gives the same tree.
 set -euo pipefail
@@ -24,7 +24,8 @@ version=$(field Version)
 [ "$(field Package)" = brimolund ] || fail "package name $(field Package)"
 [ "$(basename "$deb")" = "brimolund_${version}_$(field Architecture).deb" ] || fail "file name $(basename "$deb")"
 depends=$(field Depends)
-for needed in libsfml-graphics2.5 libsfml-window2.5 libsfml-audio2.5 libsfml-system2.5 libopenal1 fonts-freefont-ttf; do
+# (The game decodes its own sounds: it needs SFML's audio module no more.)
+for needed in libsfml-graphics2.5 libsfml-window2.5 libsfml-system2.5 libopenal1 zlib1g fonts-freefont-ttf; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
 

@@ -16,6 +16,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
 void OpenTestWindow()
 {
     if (!MainWindowOpen()) {
@@ -156,3 +164,67 @@ ScopedWorkingDir::ScopedWorkingDir(const std::filesystem::path& dir)
 }
 
 ScopedWorkingDir::~ScopedWorkingDir() { std::filesystem::current_path(Previous); }
+
+struct Deadline::Watch {
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool Left = false;
+    std::thread Thread;
+};
+
+Deadline::Deadline(double seconds, std::string what) : Watcher(new Watch)
+{
+    Watch* watch = Watcher;
+    watch->Thread = std::thread([watch, seconds, what = std::move(what)] {
+        std::unique_lock<std::mutex> lock(watch->Lock);
+        const auto limit = std::chrono::duration<double>(seconds);
+        if (!watch->Done.wait_for(lock, limit, [watch] { return watch->Left; })) {
+            std::fprintf(stderr, "FAILED: %s did not end within %.0f s\n", what.c_str(), seconds);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    });
+}
+
+Deadline::~Deadline()
+{
+    {
+        const std::lock_guard<std::mutex> lock(Watcher->Lock);
+        Watcher->Left = true;
+    }
+    Watcher->Done.notify_one();
+    Watcher->Thread.join();
+    delete Watcher;
+}
+
+namespace {
+
+long long MemoryStart = -1;
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when absent.
+long long StatusBytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::atoll(line.c_str() + field.size() + 1) * 1024;
+    return -1;
+}
+
+}  // namespace
+
+bool StartMemoryMeasure()
+{
+    // Writing 5 to clear_refs resets the peak (VmHWM) to the current size.
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5" << std::flush;
+    MemoryStart = clear ? StatusBytes("VmRSS") : -1;
+    return MemoryStart >= 0;
+}
+
+long long MemoryGrowthBytes()
+{
+    const long long peak = StatusBytes("VmHWM");
+    return MemoryStart < 0 || peak < 0 ? -1 : peak - MemoryStart;
+}

@@ -52,3 +52,25 @@ public:
 private:
     std::filesystem::path Previous;
 };
+
+// Ends the test program with a message naming `what` unless the scope is left
+// within `seconds`: the time limit of a step that might hang (a load from a
+// FIFO), which would otherwise stop the whole test run.
+class Deadline {
+public:
+    Deadline(double seconds, std::string what);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    struct Watch;
+    Watch* Watcher = nullptr;
+};
+
+// Resident memory of this process, to bound what a step allocates: start a
+// measure with StartMemoryMeasure, and MemoryGrowthBytes then tells how far
+// the peak of resident memory rose above the resident memory at the start.
+// Returns false (and the growth is unknown) where the peak cannot be reset.
+bool StartMemoryMeasure();
+long long MemoryGrowthBytes();
