@@ -2,11 +2,12 @@
 # The packaged game, unpacked with dpkg-deb -x into a root of its own and
 # started from an empty directory elsewhere, as a player starts an installed
 # game: it finds its data beside itself, so the main menu shows its picture
-# and captions, Play Game and Canyon start a match on the Canyon terrain, F1
-# saves a level.txt of 280,000 bytes into the directory it was started from
-# and nothing else, and Escape ends it with status 0. Started from a
-# directory it cannot write, F1 leaves that directory as it was, says so in
-# one line on the error stream, and the game plays on.
+# and captions, About opens the installed page, Play Game and Canyon start a
+# match on the Canyon terrain, F1 saves a level.txt of 280,000 bytes into the
+# directory it was started from and nothing else, and Escape ends it with
+# status 0. Started from a directory it cannot write, F1 leaves that
+# directory as it was, says so in one line on the error stream, and the game
+# plays on.
 set -euo pipefail
 SOURCE_DIR=$1
 dir=$2
@@ -34,6 +35,13 @@ take_window "Brimolund"
 move_to 20 20
 wait_for 60 "the main menu with its picture" menu_shown
 keep_shot now package-menu
+# About hands the installed page to the desktop's opener.
+press_at 650 572
+opened() { [ -s opened.txt ]; }
+wait_for 10 "the opener started by About" opened
+page=$(head -n 1 opened.txt)
+[ "$(realpath -e "$page" 2>/dev/null)" = "$(realpath "$data/about.html")" ] ||
+  fail "About opened '$page', not the installed page"
 start_match canyon
 keep_shot now package-match
 canyon_terrain
