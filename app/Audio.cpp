@@ -1,9 +1,13 @@
 #include "app/Audio.h"
 
+#include "app/DataFiles.h"
+#include "app/WavDecoder.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <SFML/Audio/InputSoundFile.hpp>
 
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 AudioDevice::~AudioDevice() { Close(); }
@@ -38,43 +42,27 @@ void AudioDevice::Close()
 
 Sound::~Sound() { Close(); }
 
-namespace {
-
-// Reads a whole sound file as 16-bit samples. sf::InputSoundFile only decodes;
-// it never touches SFML's own audio device, which would complain on machines
-// without one.
-bool DecodeFile(const std::string& path, std::vector<sf::Int16>& samples, unsigned& channels,
-                unsigned& rate)
-{
-    sf::InputSoundFile file;
-    if (!file.openFromFile(path))
-        return false;
-    channels = file.getChannelCount();
-    rate = file.getSampleRate();
-    if (channels < 1 || channels > 2 || rate == 0)
-        return false;
-    samples.resize(static_cast<size_t>(file.getSampleCount()));
-    samples.resize(static_cast<size_t>(file.read(samples.data(), samples.size())));
-    return !samples.empty();
-}
-
-}  // namespace
-
-void Sound::Open(AudioDevice& device, const std::string& path)
+void Sound::Open(AudioDevice& device, const std::string& name)
 {
     Close();
     if (device.IsEmpty())
         return;
-    std::vector<sf::Int16> samples;
-    unsigned channels = 0;
-    unsigned rate = 0;
-    if (!DecodeFile(path, samples, channels, rate))
+    const std::optional<std::vector<char>> bytes = ReadDataFile(name, MaxSoundFileBytes);
+    if (!bytes)
+        return;  // ReadDataFile has said why
+    DecodedSound sound;
+    std::string whyNot;
+    if (!DecodeWav(bytes->data(), bytes->size(), sound, whyNot)) {
+        std::fprintf(stderr, "Sound file \"%s\" left silent: %s\n", name.c_str(), whyNot.c_str());
         return;
+    }
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
-                 static_cast<ALsizei>(samples.size() * sizeof(sf::Int16)), static_cast<ALsizei>(rate));
+    // At most MaxSoundSeconds of 16-bit stereo at MaxSoundRate: 23 MB, well within ALsizei.
+    alBufferData(buffer, sound.Channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
+                 sound.Samples.data(), static_cast<ALsizei>(sound.Samples.size() * sizeof(std::int16_t)),
+                 static_cast<ALsizei>(sound.SampleRate));
     ALuint source = 0;
     alGenSources(1, &source);
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));

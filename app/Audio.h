@@ -2,8 +2,8 @@
 // sound per file, a volume from 0 to 1, and Play that starts a sound only when
 // it is not already playing (a sound is a single voice).
 //
-// A device that failed to open, or a sound whose file is missing or cannot be
-// decoded, is empty: every call on it is a silent no-op. Every Play request is
+// A device that failed to open, or a sound whose file is missing, refused or
+// cannot be decoded, is empty: every call on it is a silent no-op. Every Play request is
 // counted, empty or not, so that tests can observe what the game asked for.
 #pragma once
 
@@ -34,9 +34,12 @@ public:
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
 
-    // Decodes the whole file into one buffer on the device. Leaves the sound
-    // empty, silently, when the device is empty or the file does not decode.
-    void Open(AudioDevice& device, const std::string& path);
+    // Reads the data file `name` through ReadDataFile (at most
+    // MaxSoundFileBytes, a regular file only) and decodes it whole (DecodeWav)
+    // into one buffer on the device. Leaves the sound empty when the device
+    // is empty (silently) or when the file cannot be read or decoded (with one
+    // line on the error stream).
+    void Open(AudioDevice& device, const std::string& name);
     void Close();
 
     void SetVolume(float volume);

@@ -1,9 +1,12 @@
 #include "app/DataFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -41,6 +44,72 @@ std::string& InstalledDirectoryOverride()
     return directory;
 }
 
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : Fd(fd) {}
+    ~Descriptor()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return Fd; }
+
+private:
+    int Fd = -1;
+};
+
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a plain file";
+}
+
+// Reads the regular file at `path` whole into `bytes`; empty, or the reason
+// it was not read.
+std::string ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<char>& bytes)
+{
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0)
+        return std::strerror(errno);
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0)
+        return std::strerror(errno);
+    if (!S_ISREG(status.st_mode))
+        return std::string(KindOf(status.st_mode)) + ", not a regular file";
+    const auto size = static_cast<std::size_t>(status.st_size);
+    if (status.st_size < 0 || size > maxBytes)
+        return std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+               " such a file may take";
+    // Every pass either reads something or ends the loop, except a read
+    // interrupted by a signal, which reads again.
+    bytes.resize(size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t piece = ::read(file.Get(), bytes.data() + got, size - got);
+        if (piece > 0)
+            got += static_cast<std::size_t>(piece);
+        else if (piece == 0)
+            break;  // the file shrank since it was opened: what is there is the file
+        else if (errno != EINTR)
+            return std::strerror(errno);
+    }
+    bytes.resize(got);
+    return {};
+}
+
 }  // namespace
 
 const std::string& InstalledDataDirectory()
@@ -68,4 +137,21 @@ std::string DataPath(const std::string& relative)
         return relative;
     const std::string candidate = installed + relative;
     return EntryExists(candidate) ? candidate : relative;
+}
+
+std::optional<std::vector<char>> ReadDataFile(const std::string& name, std::size_t maxBytes,
+                                              std::ostream& report)
+{
+    const std::string path = DataPath(name);
+    std::vector<char> bytes;
+    const std::string problem = ReadRegularFile(path, maxBytes, bytes);
+    if (problem.empty())
+        return bytes;
+    report << "Data file \"" << path << "\" not read: " << problem << std::endl;
+    return std::nullopt;
+}
+
+std::optional<std::vector<char>> ReadDataFile(const std::string& name, std::size_t maxBytes)
+{
+    return ReadDataFile(name, maxBytes, std::cerr);
 }

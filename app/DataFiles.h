@@ -1,5 +1,5 @@
-// Where the game finds its data files. Owned by the shell; every loader asks
-// here for the path of the file it reads.
+// Where the game finds its data files, and the one way it reads them. Owned by
+// the shell; every loader reads its file through ReadDataFile.
 //
 // A data file keeps the name the game has always given it, relative to the
 // working directory ("levels//canyon.txt", "bloom.sfx"). When the working
@@ -12,7 +12,11 @@
 // stay in the working directory.
 #pragma once
 
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The path to read for the data file `relative`: `relative` itself, or the
 // installed copy. When neither exists, `relative` (the load then fails as a
@@ -26,3 +30,38 @@ const std::string& InstalledDataDirectory();
 // For tests: use `directory` (with or without a trailing '/') as the
 // installed data directory instead of the one beside the executable.
 void SetInstalledDataDirectory(const std::string& directory);
+
+// The largest data file of each kind that the game reads; a larger one is
+// refused before anything is read, as a missing file would be.
+//
+// A level holds 140,000 numbers; written as widely as a number can be
+// ("-2147483648 ") it takes 1.68 MB, and the game's own take 280 KB. The bound
+// leaves room for hand-made files with generous whitespace.
+constexpr std::size_t MaxLevelFileBytes = 16u << 20;
+// A picture of the largest size the game accepts (see PictureCheck.h), 4096 x
+// 4096 in RGBA, takes 64 MiB stored without compression; the game's own
+// pictures take under 400 KB.
+constexpr std::size_t MaxPictureFileBytes = 64u << 20;
+// The font is a Latin face of 264 KB; even a whole CJK face stays below this.
+constexpr std::size_t MaxFontFileBytes = 32u << 20;
+// A sound effect: about 95 s of 16-bit stereo at 44.1 kHz, far beyond the
+// game's own (under 2 s each, 150 KB at most); see WavDecoder.h for the
+// bound on the decoded length.
+constexpr std::size_t MaxSoundFileBytes = 16u << 20;
+// A fragment shader is a page of text (the bloom effect's is under 2 KB).
+constexpr std::size_t MaxShaderFileBytes = 1u << 20;
+
+// Reads the data file `name` (looked up with DataPath) whole, as bytes.
+// Only a regular file is read (a link to one is followed); a directory, a
+// FIFO, a device or a socket is refused without waiting for it (it is opened
+// with O_NONBLOCK and checked on the opened descriptor), and so is a file
+// larger than maxBytes. The read takes at most the size the file had when it
+// was opened. On any refusal or error one line naming the file and the reason
+// goes to the error stream and the result is empty (std::nullopt); an empty
+// regular file gives an empty vector.
+std::optional<std::vector<char>> ReadDataFile(const std::string& name, std::size_t maxBytes);
+
+// The same, saying its line on `report` instead: the loaders that hand the
+// bytes to SFML say it on SFML's error stream, where SFML says its own.
+std::optional<std::vector<char>> ReadDataFile(const std::string& name, std::size_t maxBytes,
+                                              std::ostream& report);

@@ -5,6 +5,19 @@
 #include <SFML/Window/Mouse.hpp>
 #include <X11/Xlib.h>
 
+#include <deque>
+
+namespace {
+
+// Events taken out of MainWindow but not yet handed out. Closing or
+// re-creating the window (a close request, Escape, F) discards the queue
+// SFML keeps for it, so every pending event is taken out before the first
+// is handed out: those queued behind a close or an F are still handled, in
+// order, in the same frame.
+std::deque<sf::Event> PendingEvents;
+
+}  // namespace
+
 bool DisplayAvailable()
 {
     // The probe's connection stays open for the whole run: an X server under
@@ -43,8 +56,15 @@ sf::Vector2u WindowSize()
 
 bool PollWindowEvent(sf::Event& event)
 {
-    if (!MainWindow || !MainWindow->pollEvent(event))
+    if (PendingEvents.empty() && MainWindow) {
+        sf::Event next{};
+        while (MainWindow->pollEvent(next))
+            PendingEvents.push_back(next);
+    }
+    if (PendingEvents.empty())
         return false;
+    event = PendingEvents.front();
+    PendingEvents.pop_front();
     GameInput->HandleEvent(event);
     return true;
 }
@@ -54,6 +74,17 @@ void SetCursorPosition(int x, int y)
     if (MainWindowOpen())
         sf::Mouse::setPosition({x, y}, *MainWindow);
     GameInput->SetMousePosition(x, y);
+}
+
+std::function<void()> FramePresented;
+
+void PresentFrame()
+{
+    if (!MainWindowOpen())
+        return;
+    MainWindow->display();
+    if (FramePresented)
+        FramePresented();
 }
 
 void DrawOverlay(const sf::Drawable& drawable)

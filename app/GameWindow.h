@@ -7,6 +7,7 @@
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/VideoMode.hpp>
 
+#include <functional>
 #include <string>
 
 // True when an X display can be opened; SFML aborts the process otherwise.
@@ -25,10 +26,18 @@ bool MainWindowOpen();
 sf::Vector2u WindowSize();
 
 // Takes the next pending event of MainWindow and folds it into GameInput.
+// The events pending when the first is taken are handed out in order even if
+// handling one of them closes or re-creates the window; then the (new)
+// window's own. False when none is left.
 bool PollWindowEvent(sf::Event& event);
 
 // Moves the pointer within MainWindow and records it in GameInput.
 void SetCursorPosition(int x, int y);
+
+// Presents MainWindow's frame (when it is open), then calls FramePresented,
+// through which a test sees the order of a screen's steps; empty in the game.
+void PresentFrame();
+extern std::function<void()> FramePresented;
 
 // Draws a 2-D drawable into MainWindow with the OpenGL state saved and
 // restored around it.

@@ -1,6 +1,5 @@
 #include "app/SharedObjects.h"
 
-#include "app/DataFiles.h"
 #include "app/GameWindow.h"
 #include "combat/Bullet.h"
 
@@ -10,6 +9,7 @@ InputState WindowInput;
 
 sf::RenderWindow* MainWindow = nullptr;
 InputState* const GameInput = &WindowInput;
+std::vector<char> GameFontBytes;  // defined first: destroyed after GameFont
 sf::Font GameFont;
 AudioDevice SoundDevice;
 Sound Explosion1Sound;
@@ -22,10 +22,10 @@ sf::Texture* ButtonIdleImage = nullptr;
 void OpenSounds()
 {
     SoundDevice.Open();
-    Explosion1Sound.Open(SoundDevice, DataPath("sounds//explosion1.wav"));
-    Explosion2Sound.Open(SoundDevice, DataPath("sounds//explosion2.wav"));
-    ShootSound.Open(SoundDevice, DataPath("sounds//shoot.wav"));
-    SelectSound.Open(SoundDevice, DataPath("sounds//select.wav"));
+    Explosion1Sound.Open(SoundDevice, "sounds//explosion1.wav");
+    Explosion2Sound.Open(SoundDevice, "sounds//explosion2.wav");
+    ShootSound.Open(SoundDevice, "sounds//shoot.wav");
+    SelectSound.Open(SoundDevice, "sounds//select.wav");
 }
 
 void CloseSounds()
@@ -67,5 +67,6 @@ void CloseSharedObjects()
     ClearBullets();
     CloseSounds();
     GameFont = sf::Font();  // drops the font's glyph textures while the context exists
+    GameFontBytes = std::vector<char>();
     DestroyMainWindow();
 }

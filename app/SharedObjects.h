@@ -15,9 +15,12 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
+#include <vector>
+
 extern sf::RenderWindow* MainWindow;  // null until opened
 extern InputState* const GameInput;    // valid for the whole run
 extern sf::Font GameFont;
+extern std::vector<char> GameFontBytes;  // the font file's bytes, which GameFont reads glyphs from
 extern AudioDevice SoundDevice;
 extern Sound Explosion1Sound;  // a bullet strikes the terrain
 extern Sound Explosion2Sound;  // a blast

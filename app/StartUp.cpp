@@ -1,6 +1,6 @@
 #include "app/StartUp.h"
 
-#include "app/DataFiles.h"
+#include "app/DataLoaders.h"
 #include "app/SharedObjects.h"
 #include "match/Camera.h"
 #include "world/WorldGrids.h"
@@ -16,7 +16,7 @@ void SetSoundVolumes()
 void StartUp()
 {
     SetupScene();
-    // A missing font is reported by SFML in its own words; text then draws nothing.
-    GameFont.loadFromFile(DataPath("FreeSansBold.ttf"));
+    // A missing or refused font is reported in one line; text then draws nothing.
+    LoadFont(GameFont, GameFontBytes, "FreeSansBold.ttf");
     AllocateWorldGrids();
 }

@@ -4,6 +4,7 @@
 #include "combat/Bullet.h"
 #include "combat/Figure.h"
 #include "combat/Heading.h"
+#include "match/HudText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,9 +24,10 @@ std::string BotStatusText(int number, float health)
 
 Bot::Bot(float x, float y, float z, int number)
     : PosX(x), PosY(y), PosZ(z), PrevX(x), PrevY(y), PrevZ(z), Number(number),
-      Health(StartHealth), HudLine(BotStatusText(number, StartHealth), GameFont, StatusCharacterSize)
+      Health(StartHealth),
+      HudLine(MakeHudText(BotStatusText(number, StartHealth), StatusCharacterSize, 0.0f,
+                          StatusLineSpacing * static_cast<float>(number)))
 {
-    HudLine.setPosition(0.0f, StatusLineSpacing * static_cast<float>(Number));
 }
 
 void Bot::Draw()

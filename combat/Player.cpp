@@ -5,6 +5,7 @@
 #include "combat/Figure.h"
 #include "combat/Heading.h"
 #include "match/Camera.h"
+#include "match/HudText.h"
 #include "world/LevelFile.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@ constexpr int PlayerOwner = 0;
 
 Player::Player(float x, float y, float z)
     : PosX(x), PosY(y), PosZ(z), PrevX(x), PrevY(y), PrevZ(z),
-      Health(StartHealth), HudLine(PlayerLabel + HealthText(StartHealth), GameFont, StatusCharacterSize)
+      Health(StartHealth), HudLine(MakeHudText(PlayerLabel + HealthText(StartHealth), StatusCharacterSize, 0.0f, 0.0f))
 {
 }
 

@@ -1,8 +1,44 @@
-// The about page, "about.html" in the working directory, shown by the
-// desktop's opener.
+// The about page, "about.html" among the data files, shown by the desktop's
+// opener. Owned by the front end: the main menu's "About" comes here.
 #pragma once
 
-// Runs the fixed command line "xdg-open about.html" through the shell and
-// waits for it to return. Its result is ignored: a missing page or opener
-// costs at most a line from the shell on the error stream.
-void OpenAboutPage();
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// The opener, looked up in PATH.
+inline constexpr const char* AboutOpener = "xdg-open";
+
+// The page's path as the opener gets it: the data file "about.html" (DataPath)
+// made absolute, so that it names the same file whatever the opener's
+// working directory and can never be read as an option.
+std::string AboutPagePath();
+
+// Opens the page once per press of "About" without ever waiting for the
+// opener: a press starts "xdg-open <AboutPagePath()>" in the background
+// (posix_spawnp with that fixed argument list, no shell; its input from
+// /dev/null, no descriptor of the game beyond the error and output streams),
+// and the menu goes on drawing while a slow opener or the browser it waits
+// for runs. Openers that have finished are reaped in the next pass.
+class AboutPageOpener {
+public:
+    AboutPageOpener() = default;
+    AboutPageOpener(const AboutPageOpener&) = delete;
+    AboutPageOpener& operator=(const AboutPageOpener&) = delete;
+
+    // Called once per menu pass with whether "About" is pressed in it: a
+    // press that begins in this pass (not pressed in the pass before) opens
+    // the page, and a held button opens nothing more. Then reaps.
+    void Update(bool pressed);
+
+    // Openers started and not yet seen to finish.
+    int Running() const { return static_cast<int>(Openers.size()); }
+
+private:
+    void Open();
+    void Reap();
+
+    bool WasPressed = false;
+    std::vector<pid_t> Openers;
+};

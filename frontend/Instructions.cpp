@@ -38,6 +38,6 @@ void RunInstructions()
         screen.Draw();
         if (screen.Back.Pressed)
             return;
-        MainWindow->display();
+        PresentFrame();
     }
 }

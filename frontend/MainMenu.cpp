@@ -1,6 +1,6 @@
 #include "frontend/MainMenu.h"
 
-#include "app/DataFiles.h"
+#include "app/DataLoaders.h"
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 #include "frontend/AboutPage.h"
@@ -16,8 +16,8 @@ bool LoadButtonPictures()
 {
     CreateButtonImages();
     // Results not tested, as for every picture of the menus.
-    ButtonHoverImage->loadFromFile(DataPath("images//buttons.png"));
-    ButtonIdleImage->loadFromFile(DataPath("images//buttonu.png"));
+    LoadPicture(*ButtonHoverImage, "images//buttons.png");
+    LoadPicture(*ButtonIdleImage, "images//buttonu.png");
     return true;
 }
 
@@ -45,17 +45,19 @@ void MainMenuScreen::Draw()
 void RunMainMenu()
 {
     MainMenuScreen screen;
-    // Each pass: events; drawing; present; then the pressed button's screen
-    // or command, which the menu waits for. The rectangles do not overlap,
-    // so at most one action is taken a pass.
+    AboutPageOpener about;
+    // Each pass: events; drawing; present; then the pressed button's screen,
+    // which the menu waits for. The rectangles do not overlap, so at most one
+    // action is taken a pass. "About" is the exception to the buttons' rule
+    // that a held button acts in every pass: the page opens once per press,
+    // in the background, and the menu never waits for it.
     while (MainWindowOpen()) {
         HandleScreenEvents();
         screen.Draw();
-        MainWindow->display();
+        PresentFrame();
         if (screen.Instructions.Pressed)
             RunInstructions();
-        if (screen.About.Pressed)
-            OpenAboutPage();
+        about.Update(screen.About.Pressed);
         if (screen.PlayGame.Pressed)
             RunMapSelect();
     }

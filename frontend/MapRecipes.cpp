@@ -1,6 +1,5 @@
 #include "frontend/MapRecipes.h"
 
-#include "app/DataFiles.h"
 #include "match/MatchLoop.h"
 #include "world/LevelFile.h"
 #include "world/TerrainEdits.h"
@@ -23,7 +22,7 @@ const MapRecipe IslandRecipe{
 
 void ApplyRecipe(const MapRecipe& recipe)
 {
-    LoadLevel(DataPath(recipe.LevelFile));
+    LoadLevel(recipe.LevelFile);  // found and read through ReadDataFile
     if (recipe.Flooded)
         FloodFrom(recipe.FloodLayer);
     for (const MaterialTint& tint : recipe.Tints)

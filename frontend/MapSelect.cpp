@@ -42,6 +42,6 @@ void RunMapSelect()
             PlayIce();
         if (screen.Island.Pressed)
             PlayIsland();
-        MainWindow->display();
+        PresentFrame();
     }
 }

@@ -3,6 +3,8 @@
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 
+#include <cmath>
+
 namespace {
 
 // A sprite of a button picture at (x, y), unscaled, unrotated and unmodulated.
@@ -26,11 +28,13 @@ MenuButton::MenuButton(float x, float y, const std::string& caption)
       IdleSprite(ButtonSprite(ButtonIdleImage, x, y)),
       Caption(caption, GameFont, ButtonCaptionSize)
 {
-    // The box of the caption's size, not the glyphs' offset inside it, is
-    // centred; the caption never moves again.
-    const sf::FloatRect box = Caption.getGlobalBounds();
-    Caption.setPosition(x + ButtonCaptionCentreX - box.width * 0.5f,
-                        y + ButtonCaptionCentreY - box.height * 0.5f);
+    // The caption's drawn box is centred. A text's box starts right of and
+    // below its position (by the first glyph's bearing and the room above
+    // the tallest letter), so that offset is taken off too; whole pixels
+    // keep the letters sharp. The caption never moves again.
+    const sf::FloatRect box = Caption.getLocalBounds();
+    Caption.setPosition(std::round(x + ButtonCaptionCentreX - box.left - box.width * 0.5f),
+                        std::round(y + ButtonCaptionCentreY - box.top - box.height * 0.5f));
 }
 
 bool MenuButton::IsUnder(int mouseX, int mouseY) const

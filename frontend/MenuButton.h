@@ -14,15 +14,16 @@
 // Y < my < Y + ButtonHoverHeight, whatever the size of the pictures.
 constexpr float ButtonHoverWidth = 299.0f;
 constexpr float ButtonHoverHeight = 47.0f;
-// The caption's box is centred on (X + 149, Y + 19).
+// The caption's drawn box is centred on (X + 149, Y + 19).
 constexpr float ButtonCaptionCentreX = 149.0f;
 constexpr float ButtonCaptionCentreY = 19.0f;
 constexpr unsigned ButtonCaptionSize = 35;
 
 class MenuButton {
 public:
-    // Places both sprites at (x, y) and the caption, measured once, centred on
-    // (x + 149, y + 19). Needs the button pictures to exist (CreateButtonImages).
+    // Places both sprites at (x, y) and the caption, measured once, with its
+    // drawn box centred on (x + 149, y + 19) to within half a pixel. Needs
+    // the button pictures to exist (CreateButtonImages).
     MenuButton(float x, float y, const std::string& caption);
     MenuButton(const MenuButton&) = delete;
     MenuButton& operator=(const MenuButton&) = delete;

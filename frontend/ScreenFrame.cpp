@@ -1,6 +1,6 @@
 #include "frontend/ScreenFrame.h"
 
-#include "app/DataFiles.h"
+#include "app/DataLoaders.h"
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 #include "match/WindowEvents.h"
@@ -11,7 +11,7 @@ sf::Texture LoadScreenPicture(const std::string& path)
 {
     sf::Texture picture;  // returned without a copy (named return value)
     // The result is deliberately not tested: a missing picture is not an error.
-    picture.loadFromFile(DataPath(path));
+    LoadPicture(picture, path);
     return picture;
 }
 

@@ -8,9 +8,9 @@
 
 #include <string>
 
-// A screen's picture from a file; a file that does not load gives an empty
-// picture (SFML says why on the error stream) and the screen works on
-// without it.
+// A screen's picture from a data file (LoadPicture); a file that does not
+// load gives an empty picture (one line on the error stream says why) and
+// the screen works on without it.
 sf::Texture LoadScreenPicture(const std::string& path);
 
 // Takes every pending event of MainWindow, in order, through PollWindowEvent

@@ -1,5 +1,6 @@
 #include "match/BloomEffect.h"
 
+#include "app/DataLoaders.h"
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 
@@ -304,7 +305,7 @@ bool TriedShaderOnlyAddsLight(const sf::Shader& shader)
 BloomEffect::BloomEffect(const std::string& path, unsigned int reduction)
     : Reduction(reduction == 0 ? 1 : reduction)
 {
-    Loaded = Shader.loadFromFile(path, sf::Shader::Fragment);
+    Loaded = LoadFragmentShader(Shader, path);
     if (Loaded)
         Shader.setUniform("framebuffer", sf::Shader::CurrentTexture);
 }

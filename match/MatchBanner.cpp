@@ -1,6 +1,6 @@
 #include "match/MatchBanner.h"
 
-#include "app/SharedObjects.h"
+#include "match/HudText.h"
 
 namespace {
 constexpr unsigned int BannerSize = 35;
@@ -10,7 +10,5 @@ constexpr float BannerTop = 300.0f;
 
 sf::Text MakeBannerText()
 {
-    sf::Text banner("", GameFont, BannerSize);
-    banner.setPosition(BannerLeft, BannerTop);
-    return banner;
+    return MakeHudText("", BannerSize, BannerLeft, BannerTop);
 }

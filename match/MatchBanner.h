@@ -6,6 +6,6 @@
 
 constexpr const char* PausedLine = "Game Paused";
 
-// An empty line in GameFont at character size 35, top-left at (300, 300);
-// colour and style stay the library's defaults.
+// An empty line in GameFont at character size 35, top-left at (300, 300),
+// white with the thin dark outline of every line of the match (HudText.h).
 sf::Text MakeBannerText();

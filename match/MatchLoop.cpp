@@ -50,7 +50,7 @@ void DrawMatchFrame(MatchCombatants& combatants, BloomEffect& bloom, const sf::T
     DrawOverlay(banner);
     if (MatchTestSeams.BeforePresent)
         MatchTestSeams.BeforePresent();
-    MainWindow->display();
+    PresentFrame();
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 #include "world/LevelFile.h"
 
+#include "app/DataFiles.h"
 #include "world/LevelNumbers.h"
 #include "world/WorldChanges.h"
 #include "world/WorldGrids.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <ctime>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,14 +24,6 @@ namespace {
 
 // The grid is one contiguous block in level-file order (x, layer, z).
 std::int32_t* BlockCells() { return GridCells(BlockGrid); }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// The size of one read; a level file is about 280 KB.
-constexpr std::size_t ReadPieceBytes = 64 * 1024;
 
 // The longest text of one cell: "-2147483648" and its space.
 constexpr std::size_t LongestCellText = 12;
@@ -58,26 +57,79 @@ std::string_view FormatLevel()
     return std::string_view(text.data(), static_cast<std::size_t>(out - text.data()));
 }
 
+// Six characters for a scratch name, from the kernel's random numbers (the
+// game's own rand() sequence is not touched: the tints and the bots use it).
+std::string RandomSuffix()
+{
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::uint64_t fallback = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15u ^
+                                    static_cast<std::uint64_t>(std::time(nullptr));
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        fallback = fallback * 6364136223846793005u + 1442695040888963407u;
+        for (std::size_t i = 0; i < sizeof bytes; ++i)
+            bytes[i] = static_cast<unsigned char>(fallback >> (8 * i + 8));
+    }
+    std::string suffix;
+    for (const unsigned char byte : bytes)
+        suffix += Letters[byte % (sizeof Letters - 1)];
+    return suffix;
+}
+
+// Creates a file of a fresh name beginning with SavedLevelScratchPrefix in the
+// working directory, exclusively: O_EXCL fails on any existing entry, a link
+// included, so the save never writes into a file it did not create. The mode
+// is the one fopen would give (0666 less the umask). Returns the descriptor
+// and the name, or -1 with errno set.
+int CreateScratchFile(std::string& name)
+{
+    constexpr int Attempts = 100;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        name = std::string(SavedLevelScratchPrefix) + RandomSuffix();
+        const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file >= 0 || errno != EEXIST)
+            return file;
+    }
+    return -1;  // errno is EEXIST
+}
+
+// Writes all of text; 0, or the errno of the write that failed.
+int WriteWhole(int file, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t put = ::write(file, text.data(), text.size());
+        if (put > 0)
+            text.remove_prefix(static_cast<std::size_t>(put));
+        else if (put == 0)
+            return ENOSPC;
+        else if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+// Makes the rename itself durable. A file system that cannot sync a
+// directory has nothing more to flush; the save has succeeded either way.
+void SyncWorkingDirectory()
+{
+    const int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return;
+    static_cast<void>(::fsync(directory));
+    ::close(directory);
+}
+
 }  // namespace
 
 void LoadLevel(const std::string& path)
 {
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        std::fprintf(stderr, "Level file \"%s\" cannot be opened (%s); the world is left as it was\n",
-                     path.c_str(), std::strerror(errno));
-        return;
-    }
+    const std::optional<std::vector<char>> text = ReadDataFile(path, MaxLevelFileBytes);
+    if (!text)
+        return;  // ReadDataFile has said why
     // Numbers go straight into the grid: until the first one is read nothing
     // has been written, so a file without numbers leaves the grid as it was.
     LevelNumberReader reader(BlockCells(), WorldCells);
-    std::vector<char> piece(ReadPieceBytes);
-    while (reader.Wanting()) {
-        const std::size_t got = std::fread(piece.data(), 1, piece.size(), file.get());
-        if (got == 0)
-            break;  // end of file or a read error: both end the extraction
-        reader.Feed(piece.data(), got);
-    }
+    reader.Feed(text->data(), text->size());
     reader.Finish();
     const int count = reader.Count();
     if (count == 0) {
@@ -93,28 +145,32 @@ void LoadLevel(const std::string& path)
 
 void SaveLevel()
 {
-    // Formatted before the scratch file is opened, so that nothing can leave
-    // it half-written except a failing write, which is then removed.
+    // Formatted before the scratch file is created, so that nothing can leave
+    // it half-written except a failing write, which then removes it.
     const std::string_view text = FormatLevel();
-    std::FILE* file = std::fopen(SavedLevelScratchPath, "wb");
-    if (!file) {
+    std::string scratch;
+    const int file = CreateScratchFile(scratch);
+    if (file < 0) {
         ReportSaveFailure("cannot create the new file", errno);
         return;
     }
-    std::setvbuf(file, nullptr, _IONBF, 0);  // the one write below is the buffer
-    errno = 0;
-    const std::size_t put = std::fwrite(text.data(), 1, text.size(), file);
-    const int writeError = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (put != text.size() || !closed) {
-        ReportSaveFailure("cannot write the new file", put != text.size() ? writeError : errno);
-        std::remove(SavedLevelScratchPath);
+    int error = WriteWhole(file, text);
+    if (error == 0 && ::fsync(file) != 0)
+        error = errno;
+    if (::close(file) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ReportSaveFailure("cannot write the new file", error);
+        ::unlink(scratch.c_str());
         return;
     }
-    if (std::rename(SavedLevelScratchPath, SavedLevelPath) != 0) {
+    // rename replaces the entry "level.txt" itself, whatever it is: a link
+    // there is replaced, and what it pointed to is left alone.
+    if (std::rename(scratch.c_str(), SavedLevelPath) != 0) {
         ReportSaveFailure("cannot replace the old file", errno);
-        std::remove(SavedLevelScratchPath);
+        ::unlink(scratch.c_str());
         return;
     }
+    SyncWorkingDirectory();
     SaveFailing = false;
 }

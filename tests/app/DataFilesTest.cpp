@@ -1,11 +1,14 @@
 // Where data files are found: the working directory first, entry by entry,
-// then the installed data directory.
+// then the installed data directory; and how they are read.
+#include "HostileData.h"
 #include "app/DataFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -57,4 +60,69 @@ TEST_F(DataPathTest, InstalledDirectoryLiesBesideTheExecutable)
     const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
     EXPECT_EQ(directory.substr(0, directory.size() - tail.size()),
               executable.substr(0, executable.rfind('/')));
+}
+
+// Reading a data file: regular files (and links to them) are read whole;
+// anything else, and anything larger than its bound, is refused at once with
+// one line naming the file.
+TEST(ReadDataFile, ReadsRegularFilesAndRefusesEverythingElseInOneLine)
+{
+    const auto dir = MakeTempDir("read-data");
+    ScopedWorkingDir inDir(dir);
+    WriteBytes("plain.txt", "level text");
+    WriteBytes("empty.txt", "");
+    std::filesystem::create_symlink(dir / "plain.txt", "link.txt");
+    std::filesystem::create_directory("directory");
+    MakeFifo("fifo");
+    std::filesystem::create_symlink(dir / "fifo", "link-to-fifo");
+    MakeSparseFile("large.bin", 1000001);
+    std::filesystem::create_symlink(dir / "nowhere", "dangling");
+
+    struct Case {
+        const char* Name;
+        std::optional<std::string> Expected;  // the bytes, or nothing
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"plain.txt", "level text", ""},
+        {"empty.txt", "", ""},
+        {"link.txt", "level text", ""},
+        {"large.bin", std::nullopt, "1000001 bytes, more than the 1000000"},
+        {"directory", std::nullopt, "a directory, not a regular file"},
+        {"fifo", std::nullopt, "a FIFO, not a regular file"},
+        {"link-to-fifo", std::nullopt, "a FIFO, not a regular file"},
+        {"/dev/null", std::nullopt, "a character device, not a regular file"},
+        {"missing.txt", std::nullopt, "No such file or directory"},
+        {"dangling", std::nullopt, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const Deadline limit(10.0, std::string("reading ") + c.Name);
+        ::testing::internal::CaptureStderr();
+        const std::optional<std::vector<char>> bytes = ReadDataFile(c.Name, 1000000);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (c.Expected) {
+            ASSERT_TRUE(bytes.has_value()) << c.Name << ": " << said;
+            EXPECT_EQ(std::string(bytes->begin(), bytes->end()), *c.Expected) << c.Name;
+            EXPECT_EQ(said, "") << c.Name;
+        } else {
+            EXPECT_FALSE(bytes.has_value()) << c.Name;
+            EXPECT_NE(said.find('"' + std::string(c.Name) + '"'), std::string::npos) << c.Name << ": " << said;
+            EXPECT_NE(said.find(c.Reason), std::string::npos) << c.Name << ": " << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.Name << ": " << said;
+        }
+    }
+}
+
+TEST(ReadDataFile, ReadsTheInstalledCopyWhenTheWorkingDirectoryHasNone)
+{
+    const auto installed = MakeTempDir("read-installed");
+    const auto work = MakeTempDir("read-work");
+    std::filesystem::create_directories(installed / "sounds");
+    WriteBytes(installed / "sounds" / "shoot.wav", "installed");
+    SetInstalledDataDirectory(installed.string());
+    ScopedWorkingDir inWork(work);
+    const std::optional<std::vector<char>> bytes = ReadDataFile("sounds//shoot.wav", 100);
+    SetInstalledDataDirectory("");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "installed");
 }

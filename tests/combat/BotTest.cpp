@@ -112,6 +112,56 @@ TEST_F(BotTest, FiresOnlyWhileNearerThanTwenty)
     EXPECT_NEAR(bullet.DirX * bullet.DirX + bullet.DirZ * bullet.DirZ, 1.0f, 1e-5f);
 }
 
+// With frames of real length the bot's step moves it between choosing its
+// target and deciding to fire: the distance that counts is the one after the
+// step, in both directions.
+TEST_F(BotTest, FiresByItsDistanceAfterTheStep)
+{
+    const struct {
+        const char* Name;
+        float TargetX;
+        float Seconds;
+        bool Fires;
+    } cases[] = {
+        // 20.3 away, 0.6 nearer after a tenth of a second: 19.7.
+        {"approaches from 20.3 to within 20", 70.3f, 0.1f, true},
+        // 9 away, backs off 12 in two seconds: 21.
+        {"backs off from 9 to beyond 20", 59.0f, 2.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearBullets();
+        ShootSound.ResetRequests();
+        Bot bot(50.0f, 1.0f, 50.0f, 1);
+        bot.ShotTimer = 1.0f;
+        bot.Update(c.Seconds, c.TargetX, 50.0f, FarX, FarZ, FarX, FarZ);
+        EXPECT_EQ(BulletList.size(), c.Fires ? 1u : 0u);
+        EXPECT_EQ(ShootSound.PlayRequests(), c.Fires ? 1 : 0);
+        if (c.Fires && !BulletList.empty()) {
+            EXPECT_NEAR(bot.PosX, 50.6f, 1e-2f);
+            EXPECT_EQ(BulletList.front()->PosX, bot.PosX) << "fired from where the step ended";
+        }
+    }
+}
+
+TEST_F(BotTest, ChoosesItsTargetFromWhereItStoodAtTheStart)
+{
+    // The last update stepped from (45, 50) into a wall at (50, 50): this one
+    // starts there and takes the step back (FollowTerrain). From (50, 50) the
+    // player at (62, 50), 12 away, is nearer than other A at (45, 38), 13
+    // away; from (45, 50) other A would be (12 against 17).
+    SetColumn(50, 50, 0);
+    Bot bot(50.0f, 1.0f, 50.0f, 1);
+    bot.PrevX = 45.0f;
+    bot.PrevZ = 50.0f;
+    bot.PrevY = GroundHeight(45.0f, 50.0f);
+    bot.Update(0.5f, 62.0f, 50.0f, 45.0f, 38.0f, FarX, FarZ);
+    // Back at (45, 50), then 3 units towards the player along +x.
+    // (Headings take pi as 3.14, hence the hundredth.)
+    EXPECT_NEAR(bot.PosX, 48.0f, 1e-2f);
+    EXPECT_NEAR(bot.PosZ, 50.0f, 1e-2f);
+}
+
 TEST_F(BotTest, SpreadCoversTwentyWholeDegrees)
 {
     float smallest = 10.0f;

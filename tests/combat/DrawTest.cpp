@@ -1,10 +1,12 @@
 // The combatants' drawing, read back from a real window: red figures (dark
 // red in shadow), white bullets, the status lines, and nothing for the dead.
 // BRIMOLUND_SCREENSHOT=<file.png> saves the picture of the full scene.
+// The status lines and the banner read over white.
 #include "CombatFixture.h"
 
 #include "app/GameWindow.h"
 #include "combat/Figure.h"
+#include "match/MatchBanner.h"
 #include "match/MatchCombatants.h"
 #include "support/TestSupport.h"
 
@@ -12,6 +14,7 @@
 #include <SFML/OpenGL.hpp>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -107,5 +110,45 @@ TEST_F(DrawTest, StatusLinesStandAtTheLeftInRows)
         picture.create(WindowSize().x, WindowSize().y);
         picture.update(*MainWindow);
         picture.copyToImage().saveToFile(file);
+    }
+}
+
+TEST_F(DrawTest, StatusLinesAndTheBannerReadOverWhite)
+{
+    // Over sunlit ice: white lettering, each line at its size and place, with
+    // a dark rim around its letters that sets it off from the white.
+    MatchCombatants match(50.0f, 50.0f);
+    sf::Text banner = MakeBannerText();
+    banner.setString(PausedLine);
+    const struct {
+        const char* Name;
+        const sf::Text& Line;
+        sf::Vector2f Place;
+    } lines[] = {
+        {"Player", match.ThePlayer.HudLine, {0.0f, 0.0f}},  {"Bot1", match.Bot1.HudLine, {0.0f, 50.0f}},
+        {"Bot2", match.Bot2.HudLine, {0.0f, 100.0f}},    {"Bot3", match.Bot3.HudLine, {0.0f, 150.0f}},
+        {"banner", banner, {300.0f, 300.0f}},
+    };
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    for (const auto& line : lines)
+        DrawOverlay(line.Line);
+    const sf::Image picture = ReadWindow();
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.Name);
+        EXPECT_EQ(line.Line.getFillColor(), sf::Color::White);
+        EXPECT_EQ(line.Line.getCharacterSize(), 35u);
+        EXPECT_EQ(line.Line.getPosition(), line.Place);
+        const sf::FloatRect box = line.Line.getGlobalBounds();
+        int dark = 0;
+        for (int y = std::max(0, static_cast<int>(box.top)); y < static_cast<int>(box.top + box.height); ++y)
+            for (int x = std::max(0, static_cast<int>(box.left)); x < static_cast<int>(box.left + box.width); ++x) {
+                const sf::Color c = picture.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
+                dark += c.r < 64 && c.g < 64 && c.b < 64 ? 1 : 0;
+            }
+        // A rim of two pixels around letters of size 35 is several hundred
+        // pixels.
+        EXPECT_GT(dark, 300);
     }
 }

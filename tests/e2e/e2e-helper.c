@@ -1,9 +1,14 @@
 /* What the end-to-end scripts cannot do with xdotool and ImageMagick alone,
  * built by lib.bash on first use:
  *   close WINDOW                  ask a window to close, as its close box does
+ *   send WINDOW EVENT...          send events to a window all in one flush:
+ *                                 "close" (as above) or a key's X name ("f",
+ *                                 "p", "Escape": its press and release)
  *   grab X Y W H FILE.ppm         save a rectangle of the screen
  *   colours FILE.ppm X Y W H      count pixels of a rectangle by colour class
  *   figures FILE.ppm X Y W H MIN  count red blobs of at least MIN pixels
+ *   inkbox FILE.ppm X Y W H       the box around the white pixels of a
+ *                                 rectangle: LEFT TOP RIGHT BOTTOM, inclusive
  *   diff A.ppm B.ppm X Y W H      count pixels that differ visibly
  *   kept A.ppm B.ppm X Y W H      count white pixels of A still white in B
  *   peak FILE.wav FROM TO         loudest 16-bit sample between two byte offsets
@@ -167,6 +172,28 @@ static int Figures(int argc, char** argv)
     return 0;
 }
 
+static int InkBox(int argc, char** argv)
+{
+    if (argc != 7)
+        Die("usage: inkbox FILE.ppm X Y W H", NULL);
+    Picture p = ReadPpm(argv[2]);
+    int x0 = atoi(argv[3]), y0 = atoi(argv[4]), w = atoi(argv[5]), h = atoi(argv[6]);
+    Clip(&p, &x0, &y0, &w, &h);
+    int left = x0 + w, top = y0 + h, right = x0 - 1, bottom = y0 - 1;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (IsWhite(At(&p, x, y))) {
+                left = x < left ? x : left;
+                right = x > right ? x : right;
+                top = y < top ? y : top;
+                bottom = y > bottom ? y : bottom;
+            }
+    if (right < left)
+        Die("no white pixels in the rectangle of", argv[2]);
+    printf("%d %d %d %d\n", left, top, right, bottom);
+    return 0;
+}
+
 static int Diff(int argc, char** argv)
 {
     if (argc != 8)
@@ -234,14 +261,10 @@ static int Peak(int argc, char** argv)
     return 0;
 }
 
-/* Sends WM_DELETE_WINDOW the way a window manager does when the close box is
+/* WM_DELETE_WINDOW the way a window manager sends it when the close box is
  * clicked; xdotool's windowclose destroys the window instead. */
-static int Close(int argc, char** argv)
+static void SendClose(Display* display, Window window)
 {
-    if (argc != 3)
-        Die("usage: close WINDOW", NULL);
-    Display* display = OpenDisplay();
-    Window window = (Window)strtoul(argv[2], NULL, 0);
     XEvent event;
     memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
@@ -251,6 +274,56 @@ static int Close(int argc, char** argv)
     event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+}
+
+/* A key's press and release, at the given time and 100 ms later (far enough
+ * apart that the release is not taken for a key repeat). */
+static void SendKey(Display* display, Window window, const char* name, Time time)
+{
+    KeySym symbol = XStringToKeysym(name);
+    if (symbol == NoSymbol)
+        Die("no such key:", name);
+    XEvent event;
+    memset(&event, 0, sizeof event);
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, symbol);
+    event.xkey.type = KeyPress;
+    event.xkey.time = time;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    event.xkey.type = KeyRelease;
+    event.xkey.time = time + 100;
+    XSendEvent(display, window, False, NoEventMask, &event);
+}
+
+static int Close(int argc, char** argv)
+{
+    if (argc != 3)
+        Die("usage: close WINDOW", NULL);
+    Display* display = OpenDisplay();
+    SendClose(display, (Window)strtoul(argv[2], NULL, 0));
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
+/* Every event is queued in this connection and flushed at once, so the game
+ * finds them all pending in one frame. */
+static int Send(int argc, char** argv)
+{
+    if (argc < 4)
+        Die("usage: send WINDOW EVENT...", NULL);
+    Display* display = OpenDisplay();
+    Window window = (Window)strtoul(argv[2], NULL, 0);
+    Time time = 1000;
+    for (int i = 3; i < argc; ++i, time += 200) {
+        if (strcmp(argv[i], "close") == 0)
+            SendClose(display, window);
+        else
+            SendKey(display, window, argv[i], time);
+    }
     XSync(display, False);
     XCloseDisplay(display);
     return 0;
@@ -293,11 +366,13 @@ static int Grab(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        Die("usage: close|grab|colours|figures|diff|kept|peak ...", NULL);
+        Die("usage: close|send|grab|colours|figures|inkbox|diff|kept|peak ...", NULL);
     if (strcmp(argv[1], "close") == 0) return Close(argc, argv);
+    if (strcmp(argv[1], "send") == 0) return Send(argc, argv);
     if (strcmp(argv[1], "grab") == 0) return Grab(argc, argv);
     if (strcmp(argv[1], "colours") == 0) return Colours(argc, argv);
     if (strcmp(argv[1], "figures") == 0) return Figures(argc, argv);
+    if (strcmp(argv[1], "inkbox") == 0) return InkBox(argc, argv);
     if (strcmp(argv[1], "diff") == 0) return Diff(argc, argv);
     if (strcmp(argv[1], "kept") == 0) return Kept(argc, argv);
     if (strcmp(argv[1], "peak") == 0) return Peak(argc, argv);

@@ -250,3 +250,78 @@ start_match() {
   move_to 400 300  # the middle of the window: the view does not scroll
   wait_for 60 "the $1 match with its status lines" status_lines_shown
 }
+
+# ---------------------------------------------------------------------------
+# A game started from a directory of its own, as an installed game is: the
+# script's working directory keeps the screenshots and the game's output.
+
+# Runs COMMAND with DIR as its working directory, in one of the ways to make
+# DIR unwritable to it (or plainly with "plain"):
+#   mode   DIR's mode 555 stops anyone but root;
+#   caps   for root: without the capabilities that let root override modes;
+#   mount  DIR on a read-only bind mount in a mount namespace of its own.
+run_in() {
+  local way=$1 dir=$2
+  shift 2
+  case $way in
+    plain | mode) cd "$dir" && exec "$@" ;;
+    caps) cd "$dir" && exec setpriv --bounding-set=-dac_override,-dac_read_search,-fowner "$@" ;;
+    mount)
+      exec unshare --mount --propagation private sh -c \
+        'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && cd "$1" && shift && exec "$@"' sh "$dir" "$@" ;;
+    *) fail "no way $way" ;;
+  esac
+}
+
+# Makes DIR mode 555 and prints the first way (see run_in) in which a
+# command started there cannot create a file in it; prints nothing when
+# there is none on this machine.
+unwritable_way() {
+  local dir=$1 way
+  chmod 555 "$dir"
+  for way in mode caps mount; do
+    if [ "$( (run_in "$way" "$dir" sh -c 'touch probe 2>/dev/null || echo refused') 2>/dev/null)" = refused ] &&
+      [ ! -e "$dir/probe" ]; then
+      echo "$way"
+      return 0
+    fi
+    chmod u+w "$dir" && rm -f "$dir/probe" && chmod 555 "$dir"
+  done
+}
+
+# Starts GAME with DIR as its working directory, run in WAY (run_in; plain
+# by default), its output in game.out and game.err here, the opener stubbed.
+start_game_in() {
+  local dir=$1 game=$2 way=${3:-plain}
+  stub_opener
+  (run_in "$way" "$dir" env ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" "$game") >game.out 2>game.err &
+  GAME_PID=$!
+}
+
+# True when the white lettering inside a button at (X, Y) of NAME.ppm (the
+# picture's rim left out) is centred on (X + 149, Y + 19) within a pixel.
+caption_centred() {
+  local name=$1 x=$2 y=$3 left top right bottom
+  read -r left top right bottom <<<"$(helper inkbox "$name.ppm" $((x + 4)) $((y + 3)) 291 41)" || return 1
+  # Doubled, to stay in whole numbers: the box's centre is (left + right + 1) / 2.
+  local dx=$((left + right + 1 - 2 * (x + 149))) dy=$((top + bottom + 1 - 2 * (y + 19)))
+  echo "caption at ($x, $y): centre off by ($dx, $dy) half pixels"
+  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
+}
+
+# ---------------------------------------------------------------------------
+# Hostile conditions.
+
+# Replaces the stand-in opener with a slow one: it records its arguments in
+# opened.txt and its process id in opener.pid, then takes SECONDS to return,
+# as an opener that waits for the browser to close does.
+slow_opener() {
+  mkdir -p "$PWD/e2e-bin"
+  printf '#!/bin/sh\necho "$@" >> "%s/opened.txt"\necho $$ > "%s/opener.pid"\nexec sleep %s\n' \
+    "$PWD" "$PWD" "$1" >"$PWD/e2e-bin/xdg-open.new"
+  chmod +x "$PWD/e2e-bin/xdg-open.new"
+  mv -f "$PWD/e2e-bin/xdg-open.new" "$PWD/e2e-bin/xdg-open"
+}
+
+# The peak of the game's resident memory so far, in kB.
+game_peak_kb() { sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$GAME_PID/status"; }

@@ -56,7 +56,7 @@ wait_for 20 "the main menu after \"Back\"" same_as menu
 press_at 650 575
 opened() { [ -s opened.txt ]; }
 wait_for 20 "the opener called" opened
-grep -qx "about.html" opened.txt || fail "the opener was given: $(cat opened.txt)"
+grep -qx "$work/about.html" opened.txt || fail "the opener was given: $(cat opened.txt)"
 move_to 20 20
 wait_for 20 "the main menu after \"About\"" same_as menu
 

@@ -4,7 +4,10 @@
 #include "frontend/MenuButton.h"
 #include "support/TestSupport.h"
 
+#include <SFML/Graphics/Image.hpp>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -145,13 +148,15 @@ TEST_F(MenuButtonTest, CaptionIsCentredOnceAtConstruction)
     EXPECT_EQ(button.Caption.getCharacterSize(), 35u);
     EXPECT_EQ(button.Caption.getFillColor(), sf::Color::White);
 
-    // The caption's box, measured at (0, 0), is centred on (X + 149, Y + 19).
-    const sf::Text unplaced("Play Game", GameFont, 35);
-    const sf::FloatRect box = unplaced.getGlobalBounds();
+    // The caption's drawn box is centred on (X + 149, Y + 19), on whole
+    // pixels.
+    const sf::FloatRect box = button.Caption.getGlobalBounds();
     ASSERT_GT(box.width, 100.0f);
     ASSERT_GT(box.height, 15.0f);
-    EXPECT_FLOAT_EQ(button.Caption.getPosition().x, 251.0f + 149.0f - box.width * 0.5f);
-    EXPECT_FLOAT_EQ(button.Caption.getPosition().y, 400.0f + 19.0f - box.height * 0.5f);
+    EXPECT_NEAR(box.left + box.width * 0.5f, 251.0f + 149.0f, 0.5f);
+    EXPECT_NEAR(box.top + box.height * 0.5f, 400.0f + 19.0f, 0.5f);
+    EXPECT_EQ(button.Caption.getPosition().x, std::round(button.Caption.getPosition().x));
+    EXPECT_EQ(button.Caption.getPosition().y, std::round(button.Caption.getPosition().y));
 
     // Longer captions start further left: the centre stays put.
     MenuButton longer(251.0f, 300.0f, "Instructions");
@@ -185,4 +190,33 @@ TEST_F(MenuButtonTest, CaptionIsDrawnOverEitherPicture)
     SetMouse(400, 420, false);
     button.UpdateAndDraw();
     EXPECT_GT(whiteAcross(), 50);
+}
+
+// The caption as a player sees it: the box of its lettering on the screen is
+// centred on (X + 149, Y + 19), for captions with and without descenders,
+// capitals and ascenders, short and long.
+TEST_F(MenuButtonTest, CaptionLetteringIsCentredOnTheButtonAsDrawn)
+{
+    *ButtonHoverImage = sf::Texture();
+    *ButtonIdleImage = sf::Texture();
+    SetMouse(0, 0, false);
+    const struct {
+        float X;
+        float Y;
+        const char* Caption;
+    } cases[] = {
+        {251.0f, 400.0f, "Play Game"}, {251.0f, 300.0f, "Instructions"}, {501.0f, 553.0f, "About"},
+        {0.0f, 553.0f, "Back"},        {251.0f, 100.0f, "Canyon"},       {251.0f, 200.0f, "Ice"},
+        {251.0f, 300.0f, "Island"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        MainWindow->clear(sf::Color::Black);
+        MenuButton button(c.X, c.Y, c.Caption);
+        button.UpdateAndDraw();
+        const sf::FloatRect ink = LitBox(ReadWindow(), sf::IntRect(0, 0, 800, 600));
+        ASSERT_GT(ink.width, 20.0f);
+        EXPECT_NEAR(ink.left + ink.width * 0.5f, c.X + 149.0f, 1.0f);
+        EXPECT_NEAR(ink.top + ink.height * 0.5f, c.Y + 19.0f, 1.0f);
+    }
 }

@@ -4,18 +4,21 @@
 
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
-#include "frontend/AboutPage.h"
+#include "combat/Bullet.h"
 #include "frontend/Instructions.h"
 #include "frontend/MainMenu.h"
 #include "frontend/MapSelect.h"
+#include "match/MatchLoop.h"
 #include "support/TestSupport.h"
 #include "world/WorldGrids.h"
 
+#include <SFML/Graphics/Image.hpp>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <algorithm>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -29,14 +32,6 @@ protected:
         OpenTestWindow();  // a test may have closed it
     }
 };
-
-std::string ReadWhole(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -158,6 +153,122 @@ TEST_F(ScreensTest, MainMenuLoadsTheButtonPicturesBeforeItsButtons)
     EXPECT_FALSE(screen.Instructions.Pressed || screen.PlayGame.Pressed || screen.About.Pressed);
 }
 
+// Where the menus put their buttons, to the pixel, told by what a player
+// finds: the left button held just inside each edge of a button presses it,
+// just outside presses nothing; the caption's lettering stands centred on
+// (X + 149, Y + 19).
+namespace {
+
+struct PlacedButton {
+    const MenuButton* Button;
+    int X;
+    int Y;
+};
+
+void ExpectButtonsAt(const std::function<void()>& drawPass, const std::vector<PlacedButton>& buttons)
+{
+    for (const PlacedButton& placed : buttons) {
+        const int x = placed.X;
+        const int y = placed.Y;
+        SCOPED_TRACE(placed.Button->Caption.getString().toAnsiString());
+        const struct {
+            int X;
+            int Y;
+            bool Over;
+        } probes[] = {
+            {x + 1, y + 1, true},    {x + 298, y + 46, true}, {x, y + 1, false},
+            {x + 299, y + 46, false}, {x + 1, y, false},       {x + 298, y + 47, false},
+        };
+        for (const auto& probe : probes) {
+            SetMouse(probe.X, probe.Y, true);
+            drawPass();
+            EXPECT_EQ(placed.Button->Pressed, probe.Over) << "pointer at (" << probe.X << ", " << probe.Y << ")";
+        }
+    }
+    SetMouse(0, 0, false);
+    drawPass();
+    const sf::Image picture = ReadWindow();
+    for (const PlacedButton& placed : buttons) {
+        SCOPED_TRACE(placed.Button->Caption.getString().toAnsiString());
+        const int top = std::max(0, placed.Y - 5);
+        const int bottom = std::min(600, placed.Y + 52);
+        const sf::FloatRect ink = LitBox(picture, sf::IntRect(placed.X, top, 299, bottom - top));
+        ASSERT_GT(ink.width, 20.0f);
+        EXPECT_NEAR(ink.left + ink.width * 0.5f, static_cast<float>(placed.X) + 149.0f, 1.0f);
+        EXPECT_NEAR(ink.top + ink.height * 0.5f, static_cast<float>(placed.Y) + 19.0f, 1.0f);
+    }
+}
+
+}  // namespace
+
+TEST_F(ScreensTest, MainMenuButtonsStandWhereAPlayerFindsThem)
+{
+    const auto dir = MakeTempDir("mainmenu-places");
+    WritePicture(dir / "images" / "menuback.png", BackgroundColour, 800, 600);
+    ScopedWorkingDir inDir(dir);
+    MainMenuScreen screen;
+    ExpectButtonsAt([&screen] { screen.Draw(); },
+                    {{&screen.Instructions, 251, 300}, {&screen.PlayGame, 251, 400}, {&screen.About, 501, 553}});
+}
+
+TEST_F(ScreensTest, MapSelectButtonsStandWhereAPlayerFindsThem)
+{
+    const auto dir = MakeTempDir("mapselect-places");
+    WritePicture(dir / "images" / "menuback2.png", BackgroundColour, 800, 600);
+    ScopedWorkingDir inDir(dir);
+    MapSelectScreen screen;
+    ExpectButtonsAt([&screen] { screen.Draw(); }, {{&screen.Back, 0, 553},
+                                                   {&screen.Canyon, 251, 100},
+                                                   {&screen.Ice, 251, 200},
+                                                   {&screen.Island, 251, 300}});
+}
+
+// The order of a map selection pass, told by the frames it presents: "Back"
+// leaves before presenting the pass's frame; a chosen map's match runs
+// before it, and the frame is presented when the match has returned.
+TEST_F(ScreensTest, MapSelectPresentsNothingOnBackAndAPassFrameOnlyAfterItsMatch)
+{
+    AllocateWorldGrids();
+    ScopedWorkingDir inData(std::filesystem::path(BRIMOLUND_SOURCE_DIR) / "data");
+    int presented = 0;
+    // A pass that never sees its press would run for ever: closing the
+    // window ends the screen.
+    FramePresented = [&presented] {
+        if (++presented > 20)
+            MainWindow->close();
+    };
+    const sf::Vector2i back(150, 575);
+    const sf::Vector2i canyon(300, 120);
+
+    // The left button held over "Back": the first pass returns.
+    SetCursorPosition(back.x, back.y);
+    GameInput->SetMouseButton(sf::Mouse::Left, true);
+    RunMapSelect();
+    EXPECT_EQ(presented, 0) << "frames presented before \"Back\" returned";
+
+    // Held over "Canyon": the match starts before any frame of the selection
+    // is presented and plays one frame; then the pointer is over "Back".
+    presented = 0;
+    int presentedAtMatchStart = -1;
+    MatchTestSeams.AfterSetUp = [&presented, &presentedAtMatchStart](MatchCombatants&) {
+        presentedAtMatchStart = presented;
+    };
+    MatchTestSeams.AfterFrame = [back](const MatchFrameReport&) {
+        SetCursorPosition(back.x, back.y);
+        return false;
+    };
+    SetCursorPosition(canyon.x, canyon.y);
+    GameInput->SetMouseButton(sf::Mouse::Left, true);
+    RunMapSelect();
+    MatchTestSeams = MatchSeams();
+    FramePresented = nullptr;
+    ClearBullets();
+    EXPECT_EQ(presentedAtMatchStart, 0) << "frames of the selection presented before the match";
+    // The match's frame, then the selection's pass that started it; the pass
+    // that saw "Back" presents nothing.
+    EXPECT_EQ(presented, 2);
+}
+
 TEST_F(ScreensTest, AnEmptyPictureLeavesABlackFrameNotAnOldOne)
 {
     const auto dir = MakeTempDir("nopicture");
@@ -179,30 +290,4 @@ TEST_F(ScreensTest, ScreensReturnAtOnceOnAClosedWindow)
     RunMapSelect();
     RunMainMenu();
     EXPECT_EQ(SelectSound.PlayRequests(), 0) << "no pass ran";
-}
-
-TEST(AboutPage, HandsAboutHtmlToTheDesktopOpener)
-{
-    const auto dir = MakeTempDir("about");
-    const auto log = dir / "opened.txt";
-    {
-        std::ofstream stub(dir / "xdg-open");
-        stub << "#!/bin/sh\necho \"$@\" >> '" << log.string() << "'\nexit 3\n";
-    }
-    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
-    OpenAboutPage();
-    OpenAboutPage();  // a failing opener changes nothing
-    setenv("PATH", oldPath.c_str(), 1);
-    EXPECT_EQ(ReadWhole(log), "about.html\nabout.html\n");
-}
-
-TEST(AboutPage, AMissingOpenerIsNotAnError)
-{
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", MakeTempDir("noopener").c_str(), 1);
-    OpenAboutPage();
-    setenv("PATH", oldPath.c_str(), 1);
-    SUCCEED();
 }

@@ -42,25 +42,6 @@ sf::Color TopFaceColour(int x, int z)
     return ReadPixel(pixel.x, pixel.y);
 }
 
-sf::Image ReadWindow()
-{
-    const sf::Vector2u size = WindowSize();
-    std::vector<sf::Uint8> pixels(static_cast<std::size_t>(size.x) * size.y * 4u, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y), GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
-    // OpenGL's rows run bottom up.
-    std::vector<sf::Uint8> flipped(pixels.size(), 0);
-    const std::size_t row = static_cast<std::size_t>(size.x) * 4u;
-    for (unsigned int y = 0; y < size.y; ++y)
-        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * row), row,
-                    flipped.begin() + static_cast<std::ptrdiff_t>((size.y - 1 - y) * row));
-    sf::Image image;
-    image.create(size.x, size.y, flipped.data());
-    return image;
-}
-
 bool IsBlack(sf::Color colour) { return colour.r == 0 && colour.g == 0 && colour.b == 0; }
 
 #include "app/SharedObjects.h"

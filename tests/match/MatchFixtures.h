@@ -24,9 +24,6 @@ void LookDownOnWorld();
 // The colour of the top face of the layer-0 block at column (x, z).
 sf::Color TopFaceColour(int x, int z);
 
-// The whole back buffer as an image, top row first.
-sf::Image ReadWindow();
-
 bool IsBlack(sf::Color colour);
 
 // MainWindow's title as the X server has it.

@@ -276,3 +276,72 @@ TEST_F(MatchLoopTest, TheEffectCoversEverythingButTheBanner)
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(bannerWhite, 200);
 }
+
+// Events the X server holds for the window when a frame starts, sent in one
+// flush: every one is handled in that frame, in order, even those queued
+// behind a close request or an F, which close or re-create the window.
+TEST_F(MatchLoopTest, EveryQueuedEventIsHandledInItsFrameInOrder)
+{
+    const struct {
+        const char* Name;
+        std::vector<std::string> Events;
+        bool Fullscreen;
+        bool Paused;
+    } cases[] = {
+        {"F then P keeps the pause", {"f", "p"}, true, true},
+        {"F, F returns to a window", {"f", "f"}, false, false},
+        // Last: a window left closed ends the test.
+        {"close then F re-opens the window full screen", {"close", "f"}, true, false},
+        {"close, F, then P", {"close", "f", "p"}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (FullscreenMode)
+            ToggleWindowMode();
+        OpenTestWindow();
+        SendWindowEvents(c.Events);
+        std::vector<MatchFrameReport> reports;
+        MatchTestSeams.AfterFrame = [&reports](const MatchFrameReport& report) {
+            reports.push_back(report);
+            return false;
+        };
+        RunMatch(50.0f, 50.0f);
+        MatchTestSeams = MatchSeams();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].Paused, c.Paused);
+        EXPECT_EQ(FullscreenMode, c.Fullscreen);
+        ASSERT_TRUE(MainWindowOpen());
+        EXPECT_EQ(WindowTitle(), "Quarrendel");
+        if (FullscreenMode)
+            ToggleWindowMode();
+    }
+}
+
+TEST_F(MatchLoopTest, APausedMatchScrollsTheViewUnderTheMouse)
+{
+    // Paused from the first frame, so the player's update never sets the
+    // focus: only the edge scrolling of paused frames moves it, by 10 units a
+    // second of each frame.
+    const struct {
+        const char* Name;
+        int MouseX;
+        int MouseY;
+        float FocusX;
+        float FocusZ;
+    } cases[] = {
+        {"right edge", 790, 300, 6.0f, -6.0f},
+        {"top edge", 400, 10, -6.0f, -6.0f},
+        {"middle", 400, 300, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GameInput->SetMousePosition(c.MouseX, c.MouseY);
+        const std::vector<MatchFrameReport> reports =
+            MatchScript({{{P}, 0.1f}, {{}, 0.2f}, {{}, 0.3f}}).Play();
+        ASSERT_EQ(reports.size(), 3u);
+        EXPECT_TRUE(reports[2].Paused);
+        EXPECT_NEAR(SceneCamera.FocusX, c.FocusX, 1e-4f);
+        EXPECT_NEAR(SceneCamera.FocusZ, c.FocusZ, 1e-4f);
+    }
+    GameInput->SetMousePosition(400, 300);
+}

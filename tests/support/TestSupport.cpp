@@ -7,7 +7,22 @@
 #include <SFML/OpenGL.hpp>
 #include <GL/glu.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
 #include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <thread>
 
 void OpenTestWindow()
 {
@@ -34,6 +49,47 @@ sf::Color ReadPixel(int x, int y)
     return sf::Color(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
+sf::Image ReadWindow()
+{
+    const sf::Vector2u size = WindowSize();
+    std::vector<sf::Uint8> pixels(static_cast<std::size_t>(size.x) * size.y * 4u, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y), GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    // OpenGL's rows run bottom up.
+    std::vector<sf::Uint8> flipped(pixels.size(), 0);
+    const std::size_t row = static_cast<std::size_t>(size.x) * 4u;
+    for (unsigned int y = 0; y < size.y; ++y)
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                    flipped.begin() + static_cast<std::ptrdiff_t>((size.y - 1 - y) * row));
+    sf::Image image;
+    image.create(size.x, size.y, flipped.data());
+    return image;
+}
+
+sf::FloatRect LitBox(const sf::Image& picture, const sf::IntRect& area)
+{
+    int left = area.left + area.width;
+    int top = area.top + area.height;
+    int right = area.left - 1;
+    int bottom = area.top - 1;
+    for (int y = area.top; y < area.top + area.height; ++y)
+        for (int x = area.left; x < area.left + area.width; ++x) {
+            const sf::Color colour = picture.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
+            if (colour.r < 128 || colour.g < 128 || colour.b < 128)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    if (right < left)
+        return {};
+    return {static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left + 1),
+            static_cast<float>(bottom - top + 1)};
+}
+
 sf::Vector2i ProjectToWindow(float x, float y, float z)
 {
     glMatrixMode(GL_MODELVIEW);
@@ -53,6 +109,45 @@ sf::Vector2i ProjectToWindow(float x, float y, float z)
     return {static_cast<int>(wx), height - 1 - static_cast<int>(wy)};
 }
 
+void SendWindowEvents(const std::vector<std::string>& events)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || !MainWindow)
+        return;
+    const Window window = MainWindow->getSystemHandle();
+    // Keys far apart in time, so that no release is taken for a key repeat.
+    Time time = 1000;
+    for (const std::string& name : events) {
+        XEvent event;
+        std::memset(&event, 0, sizeof event);
+        if (name == "close") {
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, window, False, NoEventMask, &event);
+            continue;
+        }
+        event.xkey.display = display;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.same_screen = True;
+        event.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
+        for (const int type : {KeyPress, KeyRelease}) {
+            event.xkey.type = type;
+            event.xkey.time = time;
+            time += 100;
+            XSendEvent(display, window, False, NoEventMask, &event);
+        }
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    // The server has passed them on; give the game's connection a moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 std::filesystem::path MakeTempDir(const std::string& name)
 {
     const auto dir = std::filesystem::temp_directory_path() /
@@ -69,3 +164,67 @@ ScopedWorkingDir::ScopedWorkingDir(const std::filesystem::path& dir)
 }
 
 ScopedWorkingDir::~ScopedWorkingDir() { std::filesystem::current_path(Previous); }
+
+struct Deadline::Watch {
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool Left = false;
+    std::thread Thread;
+};
+
+Deadline::Deadline(double seconds, std::string what) : Watcher(new Watch)
+{
+    Watch* watch = Watcher;
+    watch->Thread = std::thread([watch, seconds, what = std::move(what)] {
+        std::unique_lock<std::mutex> lock(watch->Lock);
+        const auto limit = std::chrono::duration<double>(seconds);
+        if (!watch->Done.wait_for(lock, limit, [watch] { return watch->Left; })) {
+            std::fprintf(stderr, "FAILED: %s did not end within %.0f s\n", what.c_str(), seconds);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    });
+}
+
+Deadline::~Deadline()
+{
+    {
+        const std::lock_guard<std::mutex> lock(Watcher->Lock);
+        Watcher->Left = true;
+    }
+    Watcher->Done.notify_one();
+    Watcher->Thread.join();
+    delete Watcher;
+}
+
+namespace {
+
+long long MemoryStart = -1;
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when absent.
+long long StatusBytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::atoll(line.c_str() + field.size() + 1) * 1024;
+    return -1;
+}
+
+}  // namespace
+
+bool StartMemoryMeasure()
+{
+    // Writing 5 to clear_refs resets the peak (VmHWM) to the current size.
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5" << std::flush;
+    MemoryStart = clear ? StatusBytes("VmRSS") : -1;
+    return MemoryStart >= 0;
+}
+
+long long MemoryGrowthBytes()
+{
+    const long long peak = StatusBytes("VmHWM");
+    return MemoryStart < 0 || peak < 0 ? -1 : peak - MemoryStart;
+}

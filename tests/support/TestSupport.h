@@ -3,10 +3,13 @@
 #pragma once
 
 #include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Opens MainWindow (800 x 600, titled "Brimolund") with the 3-D scene state,
 // once per test program; later calls only make its context current.
@@ -16,9 +19,24 @@ void OpenTestWindow();
 // buffer as drawn so far (call before display()).
 sf::Color ReadPixel(int x, int y);
 
+// The whole back buffer as an image, top row first.
+sf::Image ReadWindow();
+
+// The smallest box, in pixels, around every light pixel (each channel at
+// least 128: white lettering, half covered or more) of an area of a picture;
+// empty when there is none.
+sf::FloatRect LitBox(const sf::Image& picture, const sf::IntRect& area);
+
 // The window pixel (x from the left, y from the top) at which the point
 // (x, y, z) of the world appears through SceneCamera.
 sf::Vector2i ProjectToWindow(float x, float y, float z);
+
+// Sends events to MainWindow through the X server, all in one flush, as the
+// window manager and the keyboard would: "close" is the close box's request
+// (WM_DELETE_WINDOW), any other name a key's press and release ("f", "p",
+// "space", "Escape", X's names for keys). Returns once the server has
+// passed them on.
+void SendWindowEvents(const std::vector<std::string>& events);
 
 // A fresh empty directory under the system's temporary directory.
 std::filesystem::path MakeTempDir(const std::string& name);
@@ -34,3 +52,25 @@ public:
 private:
     std::filesystem::path Previous;
 };
+
+// Ends the test program with a message naming `what` unless the scope is left
+// within `seconds`: the time limit of a step that might hang (a load from a
+// FIFO), which would otherwise stop the whole test run.
+class Deadline {
+public:
+    Deadline(double seconds, std::string what);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    struct Watch;
+    Watch* Watcher = nullptr;
+};
+
+// Resident memory of this process, to bound what a step allocates: start a
+// measure with StartMemoryMeasure, and MemoryGrowthBytes then tells how far
+// the peak of resident memory rose above the resident memory at the start.
+// Returns false (and the growth is unknown) where the peak cannot be reset.
+bool StartMemoryMeasure();
+long long MemoryGrowthBytes();

@@ -7,9 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +70,42 @@ std::string Counting(int count, const std::string& separator)
     for (int i = 0; i < count; ++i)
         text += std::to_string(i % 1000) + separator;
     return text;
+}
+
+// The names in a directory.
+std::set<std::string> Entries(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Runs `body` in a child process with a mount namespace of its own, so that
+// what it mounts vanishes with it and no other process sees it. The child's
+// status: what `body` returns, or NotPermitted when this process may not
+// have mounts of its own.
+constexpr int NotPermitted = 77;
+
+int Failed(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    return 1;
+}
+
+template <typename Body>
+int InPrivateMounts(Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            std::_Exit(NotPermitted);
+        std::_Exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 class LevelFileTest : public ::testing::Test {
@@ -133,7 +178,7 @@ TEST_F(LevelFileTest, SaveThenLoadRestoresTheGridExactly)
     ResetWorldGrids();
     LoadLevel("level.txt");
     EXPECT_EQ(Snapshot(BlockGrid), saved);
-    EXPECT_FALSE(fs::exists(SavedLevelScratchPath));
+    EXPECT_EQ(Entries("."), std::set<std::string>{"level.txt"});
 }
 
 TEST_F(LevelFileTest, SavedTextIsOneSpaceAfterEveryValueAndNoLineBreak)
@@ -244,57 +289,69 @@ TEST_F(LevelFileTest, ReadableFileSaysNothing)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-// The scratch file blocked by a directory of its name: the save cannot create
-// it, and the level saved before stays whole. A run of failures says one line.
+// Writes made to fail as on a full disk, for this process only: files may
+// grow to no more than `bytes` while the object lives (writes beyond fail
+// with EFBIG instead of raising SIGXFSZ).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &Previous);
+        PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, Previous.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &Previous);
+        std::signal(SIGXFSZ, PreviousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit Previous{};
+    void (*PreviousHandler)(int) = nullptr;
+};
+
+// Failing writes: the level saved before stays whole, the new file is gone,
+// and a run of failures says one line; a success ends the run.
 TEST_F(LevelFileTest, FailedSavesKeepTheOldFileAndSayOneLinePerRun)
 {
     SaveLevel();
     const std::string old = ReadWholeFile("level.txt");
     ASSERT_EQ(old.size(), 280000u);
     BlockGrid[0][0][0] = 0;
-    fs::create_directory(SavedLevelScratchPath);
-    ::testing::internal::CaptureStderr();
-    SaveLevel();
-    SaveLevel();
-    SaveLevel();
-    std::string said = ::testing::internal::GetCapturedStderr();
+    std::string said;
+    {
+        const FileSizeLimit full(1000);
+        ::testing::internal::CaptureStderr();
+        SaveLevel();
+        SaveLevel();
+        SaveLevel();
+        said = ::testing::internal::GetCapturedStderr();
+    }
     EXPECT_EQ(ReadWholeFile("level.txt"), old);
+    EXPECT_EQ(Entries("."), std::set<std::string>{"level.txt"});
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("\"level.txt\""), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot write"), std::string::npos) << said;
 
-    fs::remove(SavedLevelScratchPath);
     ::testing::internal::CaptureStderr();
     SaveLevel();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ReadWholeFile("level.txt").substr(0, 4), "0 1 ");
 
     // A new run of failures after a success says its own line.
-    fs::create_directory(SavedLevelScratchPath);
-    ::testing::internal::CaptureStderr();
-    SaveLevel();
-    SaveLevel();
-    said = ::testing::internal::GetCapturedStderr();
+    {
+        const FileSizeLimit full(1000);
+        ::testing::internal::CaptureStderr();
+        SaveLevel();
+        SaveLevel();
+        said = ::testing::internal::GetCapturedStderr();
+    }
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    fs::remove(SavedLevelScratchPath);
-}
-
-// A full disk: the scratch file leads to /dev/full, whose writes fail.
-TEST_F(LevelFileTest, SaveOnAFullDiskKeepsTheOldFile)
-{
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    SaveLevel();
-    const std::string old = ReadWholeFile("level.txt");
-    BlockGrid[3][3][3] = 0;
-    fs::create_symlink("/dev/full", SavedLevelScratchPath);
-    ::testing::internal::CaptureStderr();
-    SaveLevel();
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ReadWholeFile("level.txt"), old);
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(SavedLevelScratchPath)));
-    SaveLevel();  // the failure removed the scratch entry; the next save works
-    EXPECT_NE(ReadWholeFile("level.txt"), old);
+    SaveLevel();  // the end of the run of failures, for the tests after this one
 }
 
 // The target of a rename cannot be a directory that holds files.
@@ -306,7 +363,91 @@ TEST_F(LevelFileTest, SaveThatCannotReplaceLeavesNoScratchFile)
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_TRUE(fs::is_directory("level.txt/inside"));
-    EXPECT_FALSE(fs::exists(SavedLevelScratchPath));
+    EXPECT_EQ(Entries("."), std::set<std::string>{"level.txt"});
     fs::remove_all("level.txt");
     SaveLevel();  // the end of the run of failures, for the tests after this one
+}
+
+// Links planted where the save writes, each to a file outside the directory:
+// as the new file's old fixed name, and as "level.txt" itself. The save
+// writes through neither: the file outside keeps its bytes, the planted
+// scratch link stays as it was, and "level.txt" becomes a plain file holding
+// the new level.
+TEST_F(LevelFileTest, SaveNeverWritesThroughAPlantedLink)
+{
+    const fs::path outside = MakeTempDir("level-outside");
+    const fs::path victim = outside / "precious.txt";
+    WriteWholeFile(victim, "not a level");
+    for (int x = 0; x < WorldWidth; ++x)
+        BlockGrid[x][0][0] = 2;
+    struct Case {
+        const char* Name;
+        const char* Link;
+    };
+    for (const Case& c : {Case{"a link as level.txt.new", "level.txt.new"}, Case{"a link as level.txt", "level.txt"}}) {
+        fs::remove_all("level.txt");
+        fs::remove_all("level.txt.new");
+        fs::create_symlink(victim, c.Link);
+        SaveLevel();
+        EXPECT_EQ(ReadWholeFile(victim), "not a level") << c.Name;
+        EXPECT_EQ(Entries(outside), std::set<std::string>{"precious.txt"}) << c.Name;
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status("level.txt"))) << c.Name;
+        EXPECT_EQ(ReadWholeFile("level.txt").substr(0, 4), "2 1 ") << c.Name;
+        EXPECT_EQ(ReadWholeFile("level.txt").size(), 280000u) << c.Name;
+        // A planted scratch link is not the save's to remove.
+        const bool scratch = std::string(c.Link) != "level.txt";
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status("level.txt.new")), scratch) << c.Name;
+        const std::set<std::string> expected =
+            scratch ? std::set<std::string>{"level.txt", "level.txt.new"} : std::set<std::string>{"level.txt"};
+        EXPECT_EQ(Entries("."), expected) << c.Name;
+    }
+}
+
+// A read-only directory and a full disk, made real with a small tmpfs in a
+// mount namespace of a child process (root is not stopped by permissions).
+// The save fails with its one line, and the old level.txt stays byte for byte.
+TEST_F(LevelFileTest, SaveOnAReadOnlyDirectoryOrAFullDiskKeepsTheOldFile)
+{
+    struct Case {
+        const char* Name;
+        const char* Options;  // of the tmpfs
+        bool ReadOnly;        // remounted read-only after the first save
+    };
+    const Case cases[] = {
+        {"a read-only directory", "size=1m", true},
+        // Room for the old level but not for a second copy beside it.
+        {"a full disk", "size=400k", false},
+    };
+    for (const Case& c : cases) {
+        const fs::path mountPoint = MakeTempDir("level-mount");
+        const int status = InPrivateMounts([&c, &mountPoint] {
+            if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, c.Options) != 0)
+                return NotPermitted;
+            // The working directory still names the directory under the mount.
+            if (::chdir(mountPoint.c_str()) != 0)
+                return Failed("cannot enter the tmpfs");
+            SaveLevel();
+            const std::string old = ReadWholeFile("level.txt");
+            if (old.size() != 280000u)
+                return Failed("the first save did not write level.txt");
+            if (c.ReadOnly && ::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return Failed("cannot remount read-only");
+            BlockGrid[5][5][5] = 3;
+            ::testing::internal::CaptureStderr();
+            SaveLevel();
+            SaveLevel();
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            if (ReadWholeFile("level.txt") != old)
+                return Failed("level.txt changed");
+            if (Entries(".") != std::set<std::string>{"level.txt"})
+                return Failed("an entry besides level.txt was left");
+            if (std::count(said.begin(), said.end(), '\n') != 1 || said.find("\"level.txt\"") == std::string::npos)
+                return Failed(("not one line about level.txt: " + said).c_str());
+            return 0;
+        });
+        if (status == NotPermitted)
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << c.Name << " not tried";
+        EXPECT_EQ(status, 0) << c.Name;
+        EXPECT_TRUE(fs::is_empty(mountPoint)) << c.Name << ": the mount was private to the child";
+    }
 }

@@ -1,0 +1,12 @@
+#include "match/HudText.h"
+
+#include "app/SharedObjects.h"
+
+sf::Text MakeHudText(const std::string& line, unsigned int characterSize, float x, float y)
+{
+    sf::Text text(line, GameFont, characterSize);
+    text.setPosition(x, y);
+    text.setOutlineThickness(HudOutlineThickness);
+    text.setOutlineColor(HudOutlineColour);
+    return text;
+}

@@ -1,0 +1,103 @@
+// The check before a picture is decoded: every PNG layout the game could be
+// given passes (and SFML decodes it), and pictures that are too large, lie
+// about their size, or are not PNG are refused with a reason.
+#include "HostileData.h"
+#include "app/PictureCheck.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Check(const std::string& bytes) { return CheckPicture(bytes.data(), bytes.size()); }
+
+std::string DataPicture(const char* name)
+{
+    return ReadBytes(std::string(BRIMOLUND_SOURCE_DIR) + "/data/images/" + name);
+}
+
+}  // namespace
+
+TEST(PictureCheck, TheGamesPicturesPass)
+{
+    for (const char* name : {"menuback.png", "menuback2.png", "menuback3.png", "buttons.png", "buttonu.png"})
+        EXPECT_EQ(Check(DataPicture(name)), "") << name;
+}
+
+// Layouts of every colour type, the narrow and wide depths, interlaced or
+// not: the check lets them through, and SFML decodes them at their size.
+TEST(PictureCheck, EveryPngLayoutWithinTheBoundsPasses)
+{
+    const PngLayout layouts[] = {
+        {1, 1, 8, 6, false},        {800, 600, 8, 2, false}, {13, 7, 1, 0, false},  {9, 9, 4, 3, true},
+        {5, 3, 16, 4, true},        {33, 17, 2, 3, false},   {17, 33, 16, 2, true}, {1, 4096, 8, 6, false},
+        {4096, 4096, 8, 6, false},  {4096, 4096, 16, 0, true},
+    };
+    for (const PngLayout& layout : layouts) {
+        const std::string name = std::to_string(layout.Width) + " x " + std::to_string(layout.Height) +
+                                 ", " + std::to_string(layout.Depth) + " bits, colour type " +
+                                 std::to_string(layout.ColourType) + (layout.Interlaced ? ", interlaced" : "");
+        const std::string png = MakePng(layout);
+        EXPECT_EQ(Check(png), "") << name;
+        if (layout.Width * layout.Height > 1000000)
+            continue;  // decoding the largest ones would only take time
+        sf::Image image;
+        ASSERT_TRUE(image.loadFromMemory(png.data(), png.size())) << name;
+        EXPECT_EQ(image.getSize(), sf::Vector2u(layout.Width, layout.Height)) << name;
+    }
+}
+
+TEST(PictureCheck, PicturesTheGameCannotUseAreRefused)
+{
+    const std::string small = MakePng({16, 16, 8, 6, false});
+    std::string textFirst = small;  // a tEXt chunk before IHDR
+    textFirst.insert(8, std::string("\0\0\0\0tEXt\0\0\0\0", 12));
+    std::string longHeader = small;  // IHDR of 12 bytes
+    longHeader[11] = 12;
+    std::string pastTheEnd = small;  // IDAT's length beyond the file
+    pastTheEnd[33] = '\x7F';
+    std::string brokenData = small;  // IDAT bytes that do not inflate
+    brokenData[41] = '\xFF';
+    brokenData[42] = '\xFF';
+    std::string noData = small.substr(0, 33) + small.substr(small.size() - 12);
+    const std::string menu = DataPicture("menuback.png");
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* Reason;  // a part of the reason given
+    };
+    const Case cases[] = {
+        {"empty", "", "not a PNG"},
+        {"text", "a picture, honestly", "not a PNG"},
+        {"BMP", "BM" + std::string(60, '\0'), "not a PNG"},
+        {"GIF", "GIF89a" + std::string(60, '\0'), "not a PNG"},
+        {"JPEG", "\xFF\xD8\xFF\xE0" + std::string(60, '\0'), "not a PNG"},
+        {"TGA", std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\xFF\xFF\xFF\xFF\x20\0", 18), "not a PNG"},
+        {"17000 x 17000", MakePng({17000, 17000, 8, 6, false}, 1024), "17000 x 17000 pixels"},
+        {"4097 wide", MakePng({4097, 1, 8, 6, false}), "4097 x 1 pixels"},
+        {"4097 high", MakePng({1, 4097, 8, 6, false}), "1 x 4097 pixels"},
+        {"4096 x 4096 at 64 bits a pixel", MakePng({4096, 4096, 16, 6, false}, 1024), "RGBA picture"},
+        {"no width", MakePng({0, 5, 8, 6, false}, 16), "broken IHDR"},
+        {"RGB of 4 bits", MakePng({4, 4, 4, 2, false}, 16), "broken IHDR"},
+        {"colour type 5", MakePng({4, 4, 8, 5, false}, 16), "broken IHDR"},
+        {"palette of 16 bits", MakePng({4, 4, 16, 3, false}, 16), "broken IHDR"},
+        {"IHDR not first", textFirst, "no IHDR"},
+        {"IHDR of 12 bytes", longHeader, "no IHDR"},
+        {"the signature alone", small.substr(0, 8), "no IHDR"},
+        {"cut inside the pixel data", small.substr(0, 45), "past the end"},
+        {"cut inside a chunk header", small.substr(0, small.size() - 5), "cut off"},
+        {"half the menu picture", menu.substr(0, menu.size() / 2), "past the end"},
+        {"a chunk longer than the file", pastTheEnd, "past the end"},
+        {"pixel data that does not inflate", brokenData, "broken pixel data"},
+        {"no pixel data", noData, "pixel data cut off"},
+        {"16 x 16 unpacking to 256 MiB", MakePng({16, 16, 8, 6, false}, 256u << 20), "more than its rows hold"},
+        {"one byte too many", MakePng({16, 16, 8, 6, false}, PngRawBytes({16, 16, 8, 6, false}) + 1),
+         "more than its rows hold"},
+    };
+    for (const Case& c : cases) {
+        const std::string reason = Check(c.Bytes);
+        EXPECT_NE(reason.find(c.Reason), std::string::npos) << c.Name << ": \"" << reason << '"';
+    }
+}

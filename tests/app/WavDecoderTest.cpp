@@ -1,0 +1,213 @@
+// The sound decoder: the WAVE files the game ships decode to what SFML's
+// reader gives, every integer PCM layout converts to 16 bits, and no claim of
+// the file makes it take more than the bytes present (or MaxSoundSeconds).
+#include "app/WavDecoder.h"
+
+#include <SFML/Audio/InputSoundFile.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Put16(std::string& out, std::uint32_t value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, std::uint32_t value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+std::string Chunk(const char* id, const std::string& body, std::uint32_t claimed)
+{
+    std::string out(id, 4);
+    Put32(out, claimed);
+    return out + body;
+}
+
+std::string Chunk(const char* id, const std::string& body)
+{
+    std::string out = Chunk(id, body, static_cast<std::uint32_t>(body.size()));
+    if (body.size() % 2 == 1)
+        out += '\0';
+    return out;
+}
+
+std::string FormatBody(std::uint32_t tag, std::uint32_t channels, std::uint32_t rate, std::uint32_t bits)
+{
+    std::string body;
+    Put16(body, tag);
+    Put16(body, channels);
+    Put32(body, rate);
+    Put32(body, rate * channels * bits / 8);
+    Put16(body, channels * bits / 8);
+    Put16(body, bits);
+    return body;
+}
+
+std::string Wave(const std::string& chunks)
+{
+    std::string out = "RIFF";
+    Put32(out, static_cast<std::uint32_t>(4 + chunks.size()));
+    return out + "WAVE" + chunks;
+}
+
+struct Result {
+    bool Ok = false;
+    DecodedSound Sound;
+    std::string WhyNot;
+};
+
+Result Decode(const std::string& bytes)
+{
+    Result result;
+    result.Ok = DecodeWav(bytes.data(), bytes.size(), result.Sound, result.WhyNot);
+    return result;
+}
+
+std::vector<std::int16_t> ReadWithSfml(const std::string& path)
+{
+    sf::InputSoundFile file;
+    if (!file.openFromFile(path))
+        return {};
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(file.getSampleCount()));
+    samples.resize(static_cast<std::size_t>(file.read(samples.data(), samples.size())));
+    return samples;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string bytes;
+    char piece[4096];
+    std::size_t got = 0;
+    while (file && (got = std::fread(piece, 1, sizeof piece, file)) > 0)
+        bytes.append(piece, got);
+    if (file)
+        std::fclose(file);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(WavDecoder, TheGamesSoundsDecodeAsSfmlReadsThem)
+{
+    for (const char* name : {"explosion1", "explosion2", "shoot", "select"}) {
+        const std::string path = std::string(BRIMOLUND_SOURCE_DIR) + "/data/sounds/" + name + ".wav";
+        const Result result = Decode(ReadFile(path));
+        ASSERT_TRUE(result.Ok) << name << ": " << result.WhyNot;
+        EXPECT_EQ(result.Sound.Channels, 1u) << name;
+        EXPECT_EQ(result.Sound.SampleRate, 44100u) << name;
+        EXPECT_EQ(result.Sound.Samples, ReadWithSfml(path)) << name;
+    }
+}
+
+TEST(WavDecoder, EveryIntegerLayoutBecomes16Bits)
+{
+    // Two frames: the loudest negative sample, then a quiet positive one.
+    struct Case {
+        const char* Name;
+        std::uint32_t Tag, Channels, Bits;
+        std::string Data;
+        std::vector<std::int16_t> Expected;
+    };
+    std::string extensible = FormatBody(0xFFFE, 1, 8000, 16);
+    Put16(extensible, 22);      // extra bytes
+    Put16(extensible, 16);      // valid bits
+    Put32(extensible, 4);       // channel mask
+    Put16(extensible, 1);       // sub-format: PCM
+    extensible += std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+    const Case cases[] = {
+        {"8-bit mono", 1, 1, 8, std::string("\x00\x81", 2), {-32768, 256}},
+        {"16-bit mono", 1, 1, 16, std::string("\x00\x80\x01\x00", 4), {-32768, 1}},
+        {"16-bit stereo", 1, 2, 16, std::string("\x00\x80\x01\x00\x02\x00\x03\x00", 8), {-32768, 1, 2, 3}},
+        {"24-bit mono", 1, 1, 24, std::string("\xFF\x00\x80\x00\x01\x00", 6), {-32768, 1}},
+        {"32-bit mono", 1, 1, 32, std::string("\x00\x00\x00\x80\xFF\xFF\x01\x00", 8), {-32768, 1}},
+    };
+    for (const Case& c : cases) {
+        const Result result = Decode(Wave(Chunk("fmt ", FormatBody(c.Tag, c.Channels, 8000, c.Bits)) +
+                                          Chunk("data", c.Data)));
+        ASSERT_TRUE(result.Ok) << c.Name << ": " << result.WhyNot;
+        EXPECT_EQ(result.Sound.Samples, c.Expected) << c.Name;
+        EXPECT_EQ(result.Sound.Channels, c.Channels) << c.Name;
+        EXPECT_EQ(result.Sound.SampleRate, 8000u) << c.Name;
+    }
+    const Result fromExtensible = Decode(Wave(Chunk("fmt ", extensible) + Chunk("data", std::string("\x05\x00", 2))));
+    ASSERT_TRUE(fromExtensible.Ok) << fromExtensible.WhyNot;
+    EXPECT_EQ(fromExtensible.Sound.Samples, std::vector<std::int16_t>{5});
+}
+
+TEST(WavDecoder, OtherChunksAndOddLengthsAreSteppedOver)
+{
+    const std::string data = std::string("\x07\x00\x08\x00", 4);
+    const Result result = Decode(Wave(Chunk("LIST", "abc") + Chunk("fmt ", FormatBody(1, 1, 22050, 16)) +
+                                      Chunk("fact", std::string(4, '\0')) + Chunk("data", data)));
+    ASSERT_TRUE(result.Ok) << result.WhyNot;
+    EXPECT_EQ(result.Sound.Samples, (std::vector<std::int16_t>{7, 8}));
+}
+
+// What the file claims against what it holds: the samples present are taken,
+// never more, and never more than MaxSoundSeconds.
+TEST(WavDecoder, ClaimsBeyondTheBytesPresentAreCut)
+{
+    const std::string format = Chunk("fmt ", FormatBody(1, 1, 44100, 16));
+    // The 144-byte file whose data chunk claims 2 GB: its 50 samples.
+    const Result lying = Decode(Wave(format + Chunk("data", std::string(100, '\x01'), 0x7FFFFFF0u)));
+    ASSERT_TRUE(lying.Ok) << lying.WhyNot;
+    EXPECT_EQ(lying.Sound.Samples.size(), 50u);
+    // A claim of the largest length the field holds, and an odd byte at the end.
+    const Result odd = Decode(Wave(format + Chunk("data", std::string(7, '\x01'), 0xFFFFFFFFu)));
+    ASSERT_TRUE(odd.Ok) << odd.WhyNot;
+    EXPECT_EQ(odd.Sound.Samples.size(), 3u);
+    // A data chunk shorter than the file: the bytes after it are not samples.
+    const Result shorter = Decode(Wave(format + Chunk("data", std::string(10, '\x01'), 4)));
+    ASSERT_TRUE(shorter.Ok) << shorter.WhyNot;
+    EXPECT_EQ(shorter.Sound.Samples.size(), 2u);
+    // A format chunk claiming the whole file hides the data: nothing to play.
+    EXPECT_FALSE(Decode(Wave(Chunk("fmt ", FormatBody(1, 1, 44100, 16), 0x7FFFFFFFu) +
+                             Chunk("data", std::string(10, '\x01')))).Ok);
+    // A minute at 8 kHz: cut to MaxSoundSeconds.
+    const Result longSound = Decode(Wave(Chunk("fmt ", FormatBody(1, 1, 8000, 8)) +
+                                         Chunk("data", std::string(8000 * 60, '\x80'))));
+    ASSERT_TRUE(longSound.Ok) << longSound.WhyNot;
+    EXPECT_EQ(longSound.Sound.Samples.size(), 8000u * MaxSoundSeconds);
+}
+
+TEST(WavDecoder, FilesItCannotPlayAreRefusedWithAReason)
+{
+    const std::string data = Chunk("data", std::string(8, '\x01'));
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"not RIFF", "OggS" + std::string(100, '\0')},
+        {"RIFF but not WAVE", std::string("RIFF\x04\x00\x00\x00" "AVI ", 12)},
+        {"the header alone", Wave("")},
+        {"no format chunk", Wave(data)},
+        {"no data chunk", Wave(Chunk("fmt ", FormatBody(1, 1, 44100, 16)))},
+        {"a format chunk cut short", Wave(Chunk("fmt ", FormatBody(1, 1, 44100, 16).substr(0, 10)) + data)},
+        {"floating point", Wave(Chunk("fmt ", FormatBody(3, 1, 44100, 32)) + data)},
+        {"compressed", Wave(Chunk("fmt ", FormatBody(2, 1, 44100, 4)) + data)},
+        {"no channel", Wave(Chunk("fmt ", FormatBody(1, 0, 44100, 16)) + data)},
+        {"six channels", Wave(Chunk("fmt ", FormatBody(1, 6, 44100, 16)) + data)},
+        {"12 bits", Wave(Chunk("fmt ", FormatBody(1, 1, 44100, 12)) + data)},
+        {"0 bits", Wave(Chunk("fmt ", FormatBody(1, 1, 44100, 0)) + data)},
+        {"a rate of 0", Wave(Chunk("fmt ", FormatBody(1, 1, 0, 16)) + data)},
+        {"a rate of 4 GHz", Wave(Chunk("fmt ", FormatBody(1, 1, 0xFFFFFFFFu, 16)) + data)},
+        {"no whole frame", Wave(Chunk("fmt ", FormatBody(1, 2, 44100, 16)) + Chunk("data", "abc"))},
+    };
+    for (const Case& c : cases) {
+        const Result result = Decode(c.Bytes);
+        EXPECT_FALSE(result.Ok) << c.Name;
+        EXPECT_FALSE(result.WhyNot.empty()) << c.Name;
+        EXPECT_TRUE(result.Sound.Samples.empty()) << c.Name;
+    }
+}

@@ -1,0 +1,135 @@
+// The about page's opener, with a stand-in for xdg-open first in PATH: one
+// opening per press however long "About" is held, the page's absolute path
+// as its one argument, never a wait for the opener, and finished openers
+// reaped.
+#include "frontend/AboutPage.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A directory holding about.html and an xdg-open made of `script`, first in
+// PATH and the working directory while the object lives.
+class StubOpener {
+public:
+    explicit StubOpener(const std::string& name, const std::string& script)
+        : Dir(MakeTempDir(name)), OldPath(std::getenv("PATH") ? std::getenv("PATH") : ""), InDir(Dir)
+    {
+        std::ofstream(Dir / "about.html") << "<html></html>\n";
+        std::ofstream(Dir / AboutOpener) << "#!/bin/sh\n" << script;
+        fs::permissions(Dir / AboutOpener, fs::perms::owner_all);
+        setenv("PATH", (Dir.string() + ":" + OldPath).c_str(), 1);
+    }
+    ~StubOpener() { setenv("PATH", OldPath.c_str(), 1); }
+    StubOpener(const StubOpener&) = delete;
+    StubOpener& operator=(const StubOpener&) = delete;
+
+    const fs::path Dir;
+
+private:
+    const std::string OldPath;
+    ScopedWorkingDir InDir;
+};
+
+// Runs passes of the menu (one every 10 ms, "About" as given) until the
+// check holds or `seconds` have passed; whether it held.
+template <typename Check>
+bool PassesUntil(AboutPageOpener& about, bool pressed, double seconds, Check check)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        about.Update(pressed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(AboutPage, OneOpeningPerPressWithThePagesAbsolutePath)
+{
+    StubOpener stub("about-presses", "echo \"$# $*\" >> opened.txt\n");
+    const std::string page = (stub.Dir / "about.html").string();
+    EXPECT_EQ(AboutPagePath(), page);
+    AboutPageOpener about;
+    for (int pass = 0; pass < 60; ++pass)  // held for a second of passes
+        about.Update(true);
+    about.Update(false);
+    about.Update(true);  // a second press
+    about.Update(true);
+    const auto bothDone = [&about] { return about.Running() == 0; };
+    ASSERT_TRUE(PassesUntil(about, false, 10.0, bothDone)) << "the openers were not reaped";
+    EXPECT_EQ(ReadWhole(stub.Dir / "opened.txt"), "1 " + page + "\n1 " + page + "\n");
+}
+
+// The opener runs until the test lets it end: the menu's passes go on at
+// once meanwhile, and the finished opener is reaped.
+TEST(AboutPage, ASlowOpenerNeverHoldsTheMenu)
+{
+    StubOpener stub("about-slow", "while [ ! -e done ]; do sleep 0.05; done\n");
+    AboutPageOpener about;
+    const auto start = std::chrono::steady_clock::now();
+    for (int pass = 0; pass < 20; ++pass)
+        about.Update(pass < 10);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0) << "the passes waited for the opener";
+    EXPECT_EQ(about.Running(), 1);
+    std::ofstream(stub.Dir / "done") << "";
+    EXPECT_TRUE(PassesUntil(about, false, 10.0, [&about] { return about.Running() == 0; }));
+}
+
+// The opener reads nothing of the game's input and holds none of its files:
+// its input is /dev/null and a descriptor the game left open is closed.
+TEST(AboutPage, TheOpenerGetsNoInputAndNoDescriptorOfTheGame)
+{
+    StubOpener stub("about-fds",
+                    "readlink /proc/$$/fd/0 > stdin.txt\n"
+                    "if [ -e /proc/$$/fd/42 ]; then echo open; else echo closed; fi > fd42.txt\n");
+    const int inherited = ::open("about.html", O_RDONLY);  // no O_CLOEXEC
+    ASSERT_GE(inherited, 0);
+    ASSERT_EQ(::dup2(inherited, 42), 42);
+    AboutPageOpener about;
+    about.Update(true);
+    ::close(42);
+    ::close(inherited);
+    ASSERT_TRUE(PassesUntil(about, false, 10.0, [&about] { return about.Running() == 0; }));
+    EXPECT_EQ(ReadWhole(stub.Dir / "stdin.txt"), "/dev/null\n");
+    EXPECT_EQ(ReadWhole(stub.Dir / "fd42.txt"), "closed\n");
+}
+
+TEST(AboutPage, AMissingOpenerSaysOneLineAndChangesNothing)
+{
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", MakeTempDir("noopener").c_str(), 1);
+    AboutPageOpener about;
+    ::testing::internal::CaptureStderr();
+    about.Update(true);
+    about.Update(true);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(about.Running(), 0);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(AboutOpener), std::string::npos) << said;
+}
