@@ -17,6 +17,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -55,7 +57,7 @@ void PopMatrix(GLenum mode)
 }
 
 // Tiles of LightTile x LightTile pixels of the small picture.
-constexpr int LightTile = 8;
+constexpr int LightTile = 4;
 
 int TileCount(int pixels) { return (pixels + LightTile - 1) / LightTile; }
 
@@ -77,46 +79,89 @@ void ReadTarget(GLuint target, int width, int height, std::vector<GLubyte>& pixe
 // unchanged: rounding, and too little to see.
 constexpr int UnseenDarkening = 2;
 
+// Byte by byte: added = after - before where after is greater (else 0),
+// seen = non-zero where added is more than faint light. True when any byte
+// fell by more than UnseenDarkening. Written with byte maxima, differences
+// and an or over bytes that do not alias, which the compiler turns into
+// vector code.
+bool Differences(const GLubyte* __restrict after, const GLubyte* __restrict before, std::size_t bytes,
+                 GLubyte* __restrict added, GLubyte* __restrict seen)
+{
+    constexpr GLubyte Unseen = UnseenDarkening;
+    GLubyte fell = 0;
+    for (std::size_t at = 0; at < bytes; ++at) {
+        const GLubyte a = after[at];
+        const GLubyte b = before[at];
+        const GLubyte higher = a > b ? a : b;
+        const GLubyte up = static_cast<GLubyte>(higher - b);
+        const GLubyte down = static_cast<GLubyte>(higher - a);
+        added[at] = up;
+        seen[at] = static_cast<GLubyte>((up > FaintLight ? up : FaintLight) - FaintLight);
+        fell |= static_cast<GLubyte>((down > Unseen ? down : Unseen) - Unseen);
+    }
+    return fell != 0;
+}
+
+// Per pixel of a picture whose bytes are seen (non-zero where light can be
+// seen, 0 in every alpha byte): 1 where any channel's light can be seen.
+void VisiblePixels(const std::vector<GLubyte>& seen, std::vector<GLubyte>& visible)
+{
+    visible.resize(seen.size() / 4u);
+    for (std::size_t p = 0; p < visible.size(); ++p) {
+        std::uint32_t channels = 0;
+        std::memcpy(&channels, &seen[p * 4u], sizeof channels);
+        visible[p] = channels != 0 ? 1 : 0;
+    }
+}
+
+// The tiles the scaled-up light reaches with visible light: those with a
+// visible pixel within one pixel of them, since smoothing blends
+// neighbouring pixels.
+std::vector<bool> LitTiles(const std::vector<GLubyte>& visible, int width, int height)
+{
+    const int columns = TileCount(width);
+    const int rows = TileCount(height);
+    std::vector<bool> lit(static_cast<std::size_t>(columns * rows), false);
+    for (int y = 0; y < height; ++y) {
+        const GLubyte* row = &visible[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+        for (int tx = 0; tx < columns; ++tx) {
+            GLubyte any = 0;
+            for (int x = std::max(0, tx * LightTile - 1); x <= std::min(width - 1, (tx + 1) * LightTile); ++x)
+                any |= row[x];
+            if (any == 0)
+                continue;
+            for (int ty = std::max(0, (y - 1) / LightTile); ty <= std::min(rows - 1, (y + 1) / LightTile); ++ty)
+                lit[static_cast<std::size_t>(ty * columns + tx)] = true;
+        }
+    }
+    return lit;
+}
+
 // The light the shader adds: its result less its input, per channel, at
-// least 0, into light (alpha 0). Which tiles of it the scaled-up picture
-// needs: those where any pixel within one pixel of the tile adds more than
-// faint light, since smoothing blends neighbouring pixels. Every tile left
-// out gets at most faint light. Done here rather than by drawing, since the
-// tiles need the light read back anyway and a software renderer pays for
-// every pass.
+// least 0, into light (alpha 0), and the tiles where it can be seen. Every
+// tile left out gets at most faint light. Done here rather than by drawing,
+// since the tiles need the light read back anyway and a software renderer
+// pays for every pass.
 //
 // Adding light can only give the shader's result where the shader brightens.
 // When it lowers any channel of any pixel by more than UnseenDarkening (an
 // effect that darkens or recolours), there is no result: the caller draws
 // the shader's own result instead.
-std::optional<std::vector<bool>> LightAdded(const std::vector<GLubyte>& shaded, const std::vector<GLubyte>& input,
+std::optional<std::vector<bool>> LightAdded(std::vector<GLubyte>& shaded, const std::vector<GLubyte>& input,
                                             int width, int height, std::vector<GLubyte>& light)
 {
-    light.resize(shaded.size());
-    const int columns = TileCount(width);
-    const int rows = TileCount(height);
-    std::vector<bool> lit(static_cast<std::size_t>(columns * rows), false);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::size_t at =
-                (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4u;
-            bool visible = false;
-            for (std::size_t c = 0; c < 3; ++c) {
-                const int change = shaded[at + c] - input[at + c];
-                if (change < -UnseenDarkening)
-                    return std::nullopt;
-                const int added = std::max(0, change);
-                light[at + c] = static_cast<GLubyte>(added);
-                visible = visible || added > FaintLight;
-            }
-            light[at + 3] = 0;
-            if (!visible)
-                continue;
-            for (int ty = std::max(0, (y - 1) / LightTile); ty <= std::min(rows - 1, (y + 1) / LightTile); ++ty)
-                for (int tx = std::max(0, (x - 1) / LightTile); tx <= std::min(columns - 1, (x + 1) / LightTile); ++tx)
-                    lit[static_cast<std::size_t>(ty * columns + tx)] = true;
-        }
-    return lit;
+    const std::size_t bytes = shaded.size();
+    light.resize(bytes);
+    // Alpha neither adds nor takes light: made equal, every byte is alike.
+    for (std::size_t at = 3; at < bytes; at += 4)
+        shaded[at] = input[at];
+    static std::vector<GLubyte> seen;
+    seen.resize(bytes);
+    if (Differences(shaded.data(), input.data(), bytes, light.data(), seen.data()))
+        return std::nullopt;
+    static std::vector<GLubyte> visible;
+    VisiblePixels(seen, visible);
+    return LitTiles(visible, width, height);
 }
 
 // The lit tiles as quads over the whole viewport, each with the texture
@@ -320,7 +365,11 @@ bool BloomEffect::PrepareReduced(sf::Vector2u windowSize)
     ForgetFramebuffers();
     if (!ReducedDrawingAvailable() || !Small.create(small.x, small.y) || !Glow.create(small.x, small.y))
         return false;
-    Small.setSmooth(true);
+    // The shader reads the small picture unsmoothed: taps at whole small
+    // pixels (the game's bloom) read the pixels as they are, at half the
+    // cost of a smoothed read on a software renderer. The light is scaled
+    // back up smoothed.
+    Small.setSmooth(false);
     Glow.setSmooth(true);
     MainWindow->setActive(true);
     SmallTarget = MakeTarget(Small);

@@ -4,9 +4,9 @@
 //
 // By default the effect runs at a reduced resolution, which a software
 // renderer can afford every frame: the window is scaled down by Reduction,
-// the shader runs on that small picture, and only the light the shader adds
-// (its result minus its input, scaled back up with smoothing) is added to the
-// full-resolution window. Where the shader adds nothing, the window keeps its
+// the shader runs on that small picture (read unsmoothed), and only the light
+// the shader adds (its result minus its input, scaled back up with smoothing)
+// is added to the full-resolution window. Where the shader adds nothing, the window keeps its
 // picture exactly. That stands for the shader's result only while the shader
 // brightens, as a bloom does. An effect that darkens or recolours is drawn at
 // full size instead, the shader's own result over the whole window: one that

@@ -14,28 +14,34 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
+// One corner of a face. Corners lie on whole numbers well inside a short's
+// range and normals are axis directions, so both are exact in these types;
+// the colour stays a float, exactly the diffuse material DrawCube sets.
 struct Vertex {
-    float X = 0.0f;
-    float Y = 0.0f;
-    float Z = 0.0f;
-    float NX = 0.0f;
-    float NY = 0.0f;
-    float NZ = 0.0f;
     float R = 0.0f;
     float G = 0.0f;
     float B = 0.0f;
+    GLshort X = 0;
+    GLshort Y = 0;
+    GLshort Z = 0;
+    GLbyte NX = 0;  // signed normalised: 127 is 1.0
+    GLbyte NY = 0;
+    GLbyte NZ = 0;
+    GLbyte Unused = 0;
 };
+static_assert(sizeof(Vertex) == 24, "a vertex is six words");
 
 // One face of the unit box as DrawBox emits it: its normal and its four
 // corners in the same order, so every quad is split into the same triangles
 // and lit at the same corners as the reference's.
 struct BoxFace {
-    float Normal[3];
-    float Corners[4][3];
+    int Normal[3];
+    int Corners[4][3];
     int Neighbour[3];  // the cell across the face: dx, dlayer, dz
 };
 
@@ -57,121 +63,187 @@ constexpr BoxFace BoxFaces[6] = {
 //   line of sight reaches such a face only by entering the solid ground
 //   through a drawn face, which is nearer; so these are drawn only for other
 //   eyes (a match's first frame looks from outside the window).
-// - Shared: towards a drawable block, hidden while both are drawn. Across a
-//   strip's x sides and a column's z sides the neighbour may lie outside the
-//   culling window, so these are drawn on the window's edge; above and below
-//   lies the same column, so shared +y and -y faces are not kept at all.
-enum FaceKind { OpenFaces, SealedFaces, SharedFaces, FaceKindCount };
+// Faces towards a drawable block are hidden while both are drawn. Only where
+// the neighbour lies outside the culling window (across the window's edge)
+// is such a face seen; those few are gathered per window (EdgeFaces), since
+// keeping them in every strip would more than double the strips.
+enum FaceKind { OpenFaces, SealedFaces, KeptKinds };
 constexpr int FaceCount = 6;
 enum BoxFaceNumber { PlusZ, MinusZ, PlusY, MinusY, PlusX, MinusX };
 
-struct FaceArray {
-    std::vector<Vertex> Vertices;              // while building
-    int Offset = 0;                            // its first vertex in the strip's buffer
-    std::array<int, WorldDepth + 1> ZStart{};  // first vertex of column z; the end at WorldDepth
+// Where one list of faces lies in its strip's buffer. Its columns are kept
+// nearest the eye first (z descending; the eye looks towards -z), so that
+// drawn in order the depth test turns away more of the farther ones.
+struct FaceList {
+    int Offset = 0;  // its first vertex in the buffer
+    // From Offset: Bounds[z + 1] is the first vertex of column z, which ends
+    // where column z - 1 begins; Bounds[0] is the end of the list.
+    std::array<int, WorldDepth + 1> Bounds{};
+
+    // The vertices of columns first to last: [Begin, End).
+    int Begin(int last) const { return Bounds[static_cast<std::size_t>(last) + 1]; }
+    int End(int first) const { return Bounds[static_cast<std::size_t>(first)]; }
 };
 
 // The geometry of one x column plane, every layer and z of one x, in one
 // buffer object: its lists one after the other.
 struct Strip {
-    std::array<std::array<FaceArray, FaceCount>, FaceKindCount> Lists;
+    std::array<std::array<FaceList, FaceCount>, KeptKinds> Lists;
     GLuint Buffer = 0;
     bool Built = false;
 };
 
 constexpr float ShadowFactor = 0.5f;
 
+// A software renderer (llvmpipe) rasterises what it was sent only once that
+// is flushed, on threads of its own. Flushing after every few strips lets
+// them rasterise the first strips while this thread still sends the rest;
+// each flush costs about a thousandth of the world pass.
+constexpr int StripsPerFlush = 8;
+
 std::array<Strip, WorldWidth> Strips;
 int RebuiltStrips = 0;
 int DrawnQuads = 0;
 
+bool InGrid(int x, int layer, int z)
+{
+    return x >= 0 && x < WorldWidth && layer >= 0 && layer < WorldLayers && z >= 0 && z < WorldDepth;
+}
+
 // Drawn when in the culling window: solid and exposed.
 bool Drawable(int x, int layer, int z)
 {
-    if (x < 0 || x >= WorldWidth || layer < 0 || layer >= WorldLayers || z < 0 || z >= WorldDepth)
-        return false;
-    return BlockGrid[x][layer][z] != 0 && ExposureGrid[x][layer][z] != 0;
+    return InGrid(x, layer, z) && BlockGrid[x][layer][z] != 0 && ExposureGrid[x][layer][z] != 0;
 }
 
-bool Solid(int x, int layer, int z)
+// What building one strip asks of its cells and their neighbours, worked
+// out once per cell from the grids: whether a cell is drawable, and whether
+// it is sealed. Covers strips x - 1 to x + 1 and one cell beyond the grid on
+// every side, where nothing is solid (it reads strips x - 2 to x + 2).
+class StripNeighbourhood {
+public:
+    explicit StripNeighbourhood(int x)
+    {
+        // Rows of z within the grid; the padding around them stays false.
+        for (int dx = -2; dx <= 2; ++dx) {
+            if (x + dx < 0 || x + dx >= WorldWidth)
+                continue;
+            for (int layer = 0; layer < WorldLayers; ++layer) {
+                const std::int32_t* blocks = BlockGrid[x + dx][layer];
+                const std::uint8_t* exposed = ExposureGrid[x + dx][layer];
+                std::uint8_t* solids = &Solids[Index(dx, layer, 0)];
+                std::uint8_t* drawables = &Drawables[Index(dx, layer, 0)];
+                for (int z = 0; z < WorldDepth; ++z) {
+                    solids[z] = blocks[z] != 0 ? 1 : 0;
+                    drawables[z] = static_cast<std::uint8_t>(solids[z] & (exposed[z] != 0 ? 1 : 0));
+                }
+            }
+        }
+        // Bytes of 0 and 1 combined with & and ~ rather than && and !: loops
+        // the compiler turns into vector code.
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int layer = 0; layer < WorldLayers; ++layer) {
+                const int first = Index(dx, layer, 0);
+                for (int at = first; at < first + WorldDepth; ++at)
+                    Sealeds[at] = static_cast<std::uint8_t>(
+                        Solids[at] & (Drawables[at] ^ 1u) & Solids[at + PlaneStep] & Solids[at - PlaneStep] &
+                        Solids[at + LayerStep] & Solids[at - LayerStep] & Solids[at + 1] & Solids[at - 1]);
+            }
+    }
+
+    // dx from -1 to 1, layer from -1 to WorldLayers, z from -1 to WorldDepth.
+    bool IsDrawable(int dx, int layer, int z) const { return Drawables[Index(dx, layer, z)] != 0; }
+    bool IsSealed(int dx, int layer, int z) const { return Sealeds[Index(dx, layer, z)] != 0; }
+
+private:
+    static constexpr int Planes = 5;
+    static constexpr int Layers = WorldLayers + 2;
+    static constexpr int Columns = WorldDepth + 2;
+
+    static constexpr int LayerStep = Columns;
+    static constexpr int PlaneStep = Layers * Columns;
+
+    static int Index(int dx, int layer, int z) { return (dx + 2) * PlaneStep + (layer + 1) * LayerStep + z + 1; }
+
+    std::array<std::uint8_t, Planes * Layers * Columns> Solids{};
+    std::array<std::uint8_t, Planes * Layers * Columns> Drawables{};
+    std::array<std::uint8_t, Planes * Layers * Columns> Sealeds{};
+};
+
+// The material of DrawCube for cell (x, layer, z): the tint, halved in shadow.
+std::array<float, 3> CellColour(int x, int layer, int z)
 {
-    if (x < 0 || x >= WorldWidth || layer < 0 || layer >= WorldLayers || z < 0 || z >= WorldDepth)
-        return false;
-    return BlockGrid[x][layer][z] != 0;
+    const Tint& tint = TintGrid[x][layer][z];
+    std::array<float, 3> colour{tint.r, tint.g, tint.b};
+    if (ShadowGrid[x][layer][z] != 0)
+        for (float& channel : colour)
+            channel *= ShadowFactor;
+    return colour;
 }
 
-bool Sealed(int x, int layer, int z)
+void AddFace(std::vector<Vertex>& out, const BoxFace& face, int x, int layer, int z, const std::array<float, 3>& colour)
 {
-    return Solid(x, layer, z) && !Drawable(x, layer, z) && Solid(x + 1, layer, z) && Solid(x - 1, layer, z) &&
-           Solid(x, layer + 1, z) && Solid(x, layer - 1, z) && Solid(x, layer, z + 1) && Solid(x, layer, z - 1);
-}
-
-// The kind of a face of a drawable block whose neighbour across it is
-// (x, layer, z); FaceKindCount: never drawn.
-FaceKind KindFor(int face, int x, int layer, int z)
-{
-    if (Drawable(x, layer, z))
-        return face == PlusY || face == MinusY ? FaceKindCount : SharedFaces;
-    return Sealed(x, layer, z) ? SealedFaces : OpenFaces;
-}
-
-void AddFace(std::vector<Vertex>& out, const BoxFace& face, int x, int layer, int z, const float colour[3])
-{
+    Vertex v;
+    v.R = colour[0];
+    v.G = colour[1];
+    v.B = colour[2];
+    v.NX = static_cast<GLbyte>(127 * face.Normal[0]);
+    v.NY = static_cast<GLbyte>(127 * face.Normal[1]);
+    v.NZ = static_cast<GLbyte>(127 * face.Normal[2]);
     for (const auto& corner : face.Corners) {
-        Vertex v;
-        v.X = static_cast<float>(x) + corner[0];
-        v.Y = static_cast<float>(-layer) + corner[1];
-        v.Z = static_cast<float>(z) + corner[2];
-        v.NX = face.Normal[0];
-        v.NY = face.Normal[1];
-        v.NZ = face.Normal[2];
-        v.R = colour[0];
-        v.G = colour[1];
-        v.B = colour[2];
+        v.X = static_cast<GLshort>(x + corner[0]);
+        v.Y = static_cast<GLshort>(-layer + corner[1]);
+        v.Z = static_cast<GLshort>(z + corner[2]);
         out.push_back(v);
     }
+}
+
+// The vertices of a strip's lists while it is built, shared by all strips.
+using StripVertices = std::array<std::array<std::vector<Vertex>, FaceCount>, KeptKinds>;
+
+void GatherStripFaces(int x, Strip& strip, StripVertices& lists)
+{
+    const StripNeighbourhood cells(x);
+    for (int z = WorldDepth - 1; z >= 0; --z) {
+        for (int kind = 0; kind < KeptKinds; ++kind)
+            for (int f = 0; f < FaceCount; ++f)
+                strip.Lists[kind][f].Bounds[static_cast<std::size_t>(z) + 1] = static_cast<int>(lists[kind][f].size());
+        for (int layer = 0; layer < WorldLayers; ++layer) {
+            if (!cells.IsDrawable(0, layer, z))
+                continue;
+            const std::array<float, 3> colour = CellColour(x, layer, z);
+            for (int f = 0; f < FaceCount; ++f) {
+                const BoxFace& face = BoxFaces[f];
+                const int dx = face.Neighbour[0];
+                const int nl = layer + face.Neighbour[1];
+                const int nz = z + face.Neighbour[2];
+                if (cells.IsDrawable(dx, nl, nz))
+                    continue;
+                const FaceKind kind = cells.IsSealed(dx, nl, nz) ? SealedFaces : OpenFaces;
+                AddFace(lists[kind][f], face, x, layer, z, colour);
+            }
+        }
+    }
+    for (int kind = 0; kind < KeptKinds; ++kind)
+        for (int f = 0; f < FaceCount; ++f)
+            strip.Lists[kind][f].Bounds[0] = static_cast<int>(lists[kind][f].size());
 }
 
 void BuildStrip(int x)
 {
     Strip& strip = Strips[static_cast<std::size_t>(x)];
-    for (auto& kind : strip.Lists)
-        for (FaceArray& list : kind)
-            list.Vertices.clear();
-    for (int z = 0; z < WorldDepth; ++z) {
-        for (auto& kind : strip.Lists)
-            for (FaceArray& list : kind)
-                list.ZStart[static_cast<std::size_t>(z)] = static_cast<int>(list.Vertices.size());
-        for (int layer = 0; layer < WorldLayers; ++layer) {
-            if (!Drawable(x, layer, z))
-                continue;
-            // The material of DrawCube: the tint, halved in shadow.
-            const Tint& tint = TintGrid[x][layer][z];
-            float colour[3] = {tint.r, tint.g, tint.b};
-            if (ShadowGrid[x][layer][z] != 0) {
-                colour[0] *= ShadowFactor;
-                colour[1] *= ShadowFactor;
-                colour[2] *= ShadowFactor;
-            }
-            for (int f = 0; f < FaceCount; ++f) {
-                const BoxFace& face = BoxFaces[f];
-                const FaceKind kind =
-                    KindFor(f, x + face.Neighbour[0], layer + face.Neighbour[1], z + face.Neighbour[2]);
-                if (kind != FaceKindCount)
-                    AddFace(strip.Lists[kind][static_cast<std::size_t>(f)].Vertices, face, x, layer, z, colour);
-            }
-        }
-    }
-    for (auto& kind : strip.Lists)
-        for (FaceArray& list : kind)
-            list.ZStart[WorldDepth] = static_cast<int>(list.Vertices.size());
+    static StripVertices lists;
+    for (auto& kind : lists)
+        for (auto& list : kind)
+            list.clear();
+    GatherStripFaces(x, strip, lists);
 
     static std::vector<Vertex> all;
     all.clear();
-    for (auto& kind : strip.Lists)
-        for (FaceArray& list : kind) {
-            list.Offset = static_cast<int>(all.size());
-            all.insert(all.end(), list.Vertices.begin(), list.Vertices.end());
+    for (int kind = 0; kind < KeptKinds; ++kind)
+        for (int f = 0; f < FaceCount; ++f) {
+            strip.Lists[kind][f].Offset = static_cast<int>(all.size());
+            all.insert(all.end(), lists[kind][f].begin(), lists[kind][f].end());
         }
     if (strip.Buffer == 0)
         glGenBuffers(1, &strip.Buffer);
@@ -184,8 +256,8 @@ void BuildStrip(int x)
 // Rebuilds the strips of the cells the world changed since the last build
 // (its record of changes) and those up to two strips away: a neighbour's
 // faces depend on whether a cell is drawn, and the next one's on whether its
-// neighbour is sealed.
-void RebuildChangedStrips()
+// neighbour is sealed. True when any was rebuilt.
+bool RebuildChangedStrips()
 {
     RebuiltStrips = 0;
     const WorldRegion changed = TakeWorldChanges();
@@ -196,12 +268,15 @@ void RebuildChangedStrips()
             ++RebuiltStrips;
         }
     }
+    return RebuiltStrips > 0;
 }
 
 // The drawn index range [first, last] along one axis; empty when first > last.
 struct IndexRange {
     int First = 0;
     int Last = -1;
+
+    bool operator==(const IndexRange&) const = default;
 };
 
 IndexRange CulledRange(float focus, int count)
@@ -216,6 +291,79 @@ IndexRange CulledRange(float focus, int count)
         }
     return range;
 }
+
+// The faces of drawn blocks towards a drawable block just outside the
+// culling window, hidden inside the window but seen across its edges: -x on
+// its first strip, +x on its last, and in every strip -z on its first column
+// and +z on its last. Gathered again when the window moves or the world
+// changes, and drawn by edge, each only when the eye lies in front of it (in
+// a match it never does; a match's first frame looks from outside).
+class EdgeFaces {
+public:
+    void Update(const IndexRange& xs, const IndexRange& zs, bool worldChanged)
+    {
+        if (!worldChanged && Built && xs == BuiltXs && zs == BuiltZs)
+            return;
+        static std::vector<Vertex> faces;
+        faces.clear();
+        for (int edge = 0; edge < EdgeCount; ++edge) {
+            Edges[edge].First = static_cast<GLint>(faces.size());
+            const int f = EdgeFace[edge];
+            if (f == MinusX || f == PlusX) {
+                const int x = f == MinusX ? xs.First : xs.Last;
+                for (int z = zs.First; z <= zs.Last; ++z)
+                    for (int layer = 0; layer < WorldLayers; ++layer)
+                        AddIfAcrossEdge(faces, f, x, layer, z);
+            } else {
+                const int z = f == MinusZ ? zs.First : zs.Last;
+                for (int x = xs.First; x <= xs.Last; ++x)
+                    for (int layer = 0; layer < WorldLayers; ++layer)
+                        AddIfAcrossEdge(faces, f, x, layer, z);
+            }
+            Edges[edge].Count = static_cast<GLsizei>(faces.size()) - Edges[edge].First;
+        }
+        if (Buffer == 0)
+            glGenBuffers(1, &Buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, Buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(faces.size() * sizeof(Vertex)), faces.data(),
+                     GL_DYNAMIC_DRAW);
+        Built = true;
+        BuiltXs = xs;
+        BuiltZs = zs;
+    }
+
+    // With the vertex arrays enabled.
+    void Draw() const;
+
+    void Forget() { Built = false; }
+
+private:
+    static constexpr int EdgeCount = 4;
+    static constexpr int EdgeFace[EdgeCount] = {MinusX, PlusX, MinusZ, PlusZ};
+
+    struct Run {
+        GLint First = 0;
+        GLsizei Count = 0;
+    };
+
+    static void AddIfAcrossEdge(std::vector<Vertex>& faces, int f, int x, int layer, int z)
+    {
+        const BoxFace& face = BoxFaces[f];
+        if (Drawable(x, layer, z) && Drawable(x + face.Neighbour[0], layer, z + face.Neighbour[2]))
+            AddFace(faces, face, x, layer, z, CellColour(x, layer, z));
+    }
+
+    // Whether the eye can see the front of an edge's faces.
+    bool EdgeCanFaceEye(int edge) const;
+
+    GLuint Buffer = 0;
+    std::array<Run, EdgeCount> Edges{};
+    bool Built = false;
+    IndexRange BuiltXs;
+    IndexRange BuiltZs;
+};
+
+EdgeFaces WindowEdges;
 
 // Whether the faces towards sealed blocks can be left out: the eye is above
 // the world and inside the drawn columns (beyond the grid's own edges there
@@ -264,18 +412,54 @@ bool StripFaceCanFaceEye(int face, int x)
     }
 }
 
+// Points the vertex arrays at a buffer of Vertex (bound as GL_ARRAY_BUFFER).
+void PointArraysAtBuffer()
+{
+    glVertexPointer(3, GL_SHORT, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, X)));
+    glNormalPointer(GL_BYTE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, NX)));
+    glColorPointer(3, GL_FLOAT, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, R)));
+}
+
+bool EdgeFaces::EdgeCanFaceEye(int edge) const
+{
+    const Vec3& eye = SceneCamera.Eye;
+    switch (EdgeFace[edge]) {
+    case MinusX: return InFrontOfPlane(eye.x, BuiltXs.First, false);
+    case PlusX: return InFrontOfPlane(eye.x, BuiltXs.Last + 1.0, true);
+    case MinusZ: return InFrontOfPlane(eye.z, BuiltZs.First, false);
+    default: return InFrontOfPlane(eye.z, BuiltZs.Last + 1.0, true);
+    }
+}
+
+void EdgeFaces::Draw() const
+{
+    bool bound = false;
+    for (int edge = 0; edge < EdgeCount; ++edge) {
+        const Run& run = Edges[static_cast<std::size_t>(edge)];
+        if (run.Count == 0 || !EdgeCanFaceEye(edge))
+            continue;
+        if (!bound) {
+            glBindBuffer(GL_ARRAY_BUFFER, Buffer);
+            PointArraysAtBuffer();
+            bound = true;
+        }
+        glDrawArrays(GL_QUADS, run.First, run.Count);
+        DrawnQuads += run.Count / 4;
+    }
+}
+
 // The vertex runs of one strip to draw, handed to OpenGL in one call.
 struct DrawRuns {
     std::vector<GLint> Firsts;
     std::vector<GLsizei> Counts;
 };
 
-void AddColumns(DrawRuns& runs, const FaceArray& list, IndexRange columns)
+void AddColumns(DrawRuns& runs, const FaceList& list, IndexRange columns)
 {
     if (columns.First > columns.Last)
         return;
-    const int first = list.ZStart[static_cast<std::size_t>(columns.First)];
-    const int count = list.ZStart[static_cast<std::size_t>(columns.Last) + 1] - first;
+    const int first = list.Begin(columns.Last);
+    const int count = list.End(columns.First) - first;
     if (count == 0)
         return;
     runs.Firsts.push_back(list.Offset + first);
@@ -348,8 +532,7 @@ IndexRange SeenColumns(const ViewVolume& volume, int x, const IndexRange& zs)
     return seen;
 }
 
-void DrawStrip(int x, const IndexRange& xs, const IndexRange& windowZs, const ViewVolume& volume,
-               bool sealedFacesHidden)
+void DrawStrip(int x, const IndexRange& windowZs, const ViewVolume& volume, bool sealedFacesHidden)
 {
     const IndexRange zs = SeenColumns(volume, x, windowZs);
     if (zs.First > zs.Last)
@@ -366,24 +549,11 @@ void DrawStrip(int x, const IndexRange& xs, const IndexRange& windowZs, const Vi
         AddColumns(runs, strip.Lists[OpenFaces][f], columns);
         if (!sealedFacesHidden)
             AddColumns(runs, strip.Lists[SealedFaces][f], columns);
-        // Shared faces towards a neighbour outside the window.
-        const bool edge = (face == PlusZ) || (face == MinusZ) || (face == PlusX && x == xs.Last) ||
-                          (face == MinusX && x == xs.First);
-        if (!edge)
-            continue;
-        IndexRange edgeColumns = columns;
-        if (face == PlusZ)
-            edgeColumns.First = windowZs.Last;
-        if (face == MinusZ)
-            edgeColumns.Last = windowZs.First;
-        AddColumns(runs, strip.Lists[SharedFaces][f], edgeColumns);
     }
     if (runs.Firsts.empty())
         return;
     glBindBuffer(GL_ARRAY_BUFFER, strip.Buffer);
-    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, X)));
-    glNormalPointer(GL_FLOAT, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, NX)));
-    glColorPointer(3, GL_FLOAT, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, R)));
+    PointArraysAtBuffer();
     glMultiDrawArrays(GL_QUADS, runs.Firsts.data(), runs.Counts.data(), static_cast<GLsizei>(runs.Firsts.size()));
 }
 
@@ -391,12 +561,13 @@ void DrawStrip(int x, const IndexRange& xs, const IndexRange& windowZs, const Vi
 
 void DrawWorldFast()
 {
-    RebuildChangedStrips();
+    const bool worldChanged = RebuildChangedStrips();
     DrawnQuads = 0;
     const IndexRange xs = CulledRange(SceneCamera.FocusX, WorldWidth);
     const IndexRange zs = CulledRange(SceneCamera.FocusZ, WorldDepth);
     if (xs.First > xs.Last || zs.First > zs.Last)
         return;
+    WindowEdges.Update(xs, zs, worldChanged);
 
     // One model-view for all blocks; the positions carry the translations.
     glMatrixMode(GL_MODELVIEW);
@@ -412,8 +583,14 @@ void DrawWorldFast()
 
     const bool sealedFacesHidden = EyeSeesOnlyOpenFaces(xs, zs);
     const ViewVolume volume = CurrentViewVolume();
-    for (int x = xs.First; x <= xs.Last; ++x)
-        DrawStrip(x, xs, zs, volume, sealedFacesHidden);
+    // Nearest the eye first (it looks towards -x), so that the depth test
+    // turns away more of what lies behind.
+    for (int x = xs.Last; x >= xs.First; --x) {
+        DrawStrip(x, zs, volume, sealedFacesHidden);
+        if ((xs.Last - x) % StripsPerFlush == StripsPerFlush - 1)
+            glFlush();
+    }
+    WindowEdges.Draw();
 
     // SFML's 2-D drawing passes its own arrays from memory and sets only the
     // ones it uses: leave no buffer bound and no array enabled.
@@ -428,6 +605,7 @@ void ForgetWorldGeometry()
 {
     for (Strip& strip : Strips)
         strip.Built = false;
+    WindowEdges.Forget();
 }
 
 int LastRebuiltStrips() { return RebuiltStrips; }

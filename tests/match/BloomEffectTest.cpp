@@ -1,6 +1,7 @@
 #include "MatchFixtures.h"
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
+#include "combat/Bullet.h"
 #include "frontend/MapRecipes.h"
 #include "match/BloomEffect.h"
 #include "match/WindowEvents.h"
@@ -13,6 +14,7 @@
 #include <SFML/System/Err.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -387,5 +389,69 @@ TEST(BloomEffect, TheGamesBloomKeepsTheReducedPassOnEveryMap)
         bloom.Draw();
         EXPECT_EQ(bloom.FramebufferSize(), sf::Vector2u(200u, 150u));
     }
+    SceneCamera = Camera();
+}
+
+namespace {
+
+// The most any channel of any pixel within [inner, outer] pixels (in x and
+// y) of centre gained from before to after.
+int MostLightAdded(const sf::Image& before, const sf::Image& after, sf::Vector2i centre, int inner, int outer)
+{
+    int most = 0;
+    for (int dy = -outer; dy <= outer; ++dy)
+        for (int dx = -outer; dx <= outer; ++dx) {
+            const int x = centre.x + dx;
+            const int y = centre.y + dy;
+            if (std::max(std::abs(dx), std::abs(dy)) < inner || x < 0 || y < 0 || x >= 800 || y >= 600)
+                continue;
+            const sf::Color a = before.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
+            const sf::Color b = after.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
+            most = std::max({most, b.r - a.r, b.g - a.g, b.b - a.b});
+        }
+    return most;
+}
+
+}  // namespace
+
+// The game's bloom at the size the match runs it: a bullet over dark ground
+// keeps a visible glow; lit ground (Island's sand, the brightest of it) adds
+// none, and over a field of sunlit ice the effect fades to nothing (only
+// where the ice is brightest may its edge glow on darker ground).
+TEST(BloomEffect, TheGamesBloomGlowsAroundBulletsNotAroundLitGround)
+{
+    OpenTestWindow();
+    ClearWorld();
+    BloomEffect bloom(std::string(BRIMOLUND_SOURCE_DIR) + "/data/bloom.sfx");
+    ASSERT_TRUE(bloom.IsLoaded());
+    const Tint grass{0.0f, 0.4f, 0.0f};
+    const Tint sand{0.89f, 0.66f, 0.48f};
+    const Tint ice{0.92f, 0.92f, 0.92f};
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int z = 0; z < WorldDepth; ++z) {
+            const bool sandPatch = x >= 52 && x < 58 && z >= 40 && z < 46;
+            const bool iceField = x >= 36 && x < 46 && z >= 50 && z < 60;
+            PlaceBlock(x, 0, z, sandPatch ? sand : iceField ? ice : grass);
+        }
+    SceneCamera = Camera();
+    SceneCamera.FocusX = 50.0f;
+    SceneCamera.FocusZ = 50.0f;
+    UpdateCamera(SceneCamera, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawWorld();
+    Bullet bullet;
+    bullet.PosX = 47.0f;
+    bullet.PosY = 1.0f;
+    bullet.PosZ = 44.0f;
+    DrawBullet(bullet);
+    const sf::Image before = ReadWindow();
+    bloom.Draw();
+    const sf::Image after = ReadWindow();
+    EXPECT_EQ(bloom.FramebufferSize(), sf::Vector2u(200u, 150u));
+
+    const sf::Vector2i atBullet = ProjectToWindow(47.25f, 1.25f, 44.25f);
+    EXPECT_GE(MostLightAdded(before, after, atBullet, 6, 14), 25) << "glow around the bullet";
+    EXPECT_LE(MostLightAdded(before, after, ProjectToWindow(55.0f, 1.0f, 43.0f), 0, 40), 2) << "lit sand";
+    EXPECT_LE(MostLightAdded(before, after, ProjectToWindow(41.0f, 1.0f, 55.0f), 0, 40), 2) << "over the ice";
     SceneCamera = Camera();
 }
