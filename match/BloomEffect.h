@@ -27,9 +27,10 @@ class BloomEffect {
 public:
     static constexpr unsigned int DefaultReduction = 4;
 
-    // Loads the fragment shader from path. A missing, unreadable or broken
-    // file, or a system without shaders, makes SFML report it on the error
-    // stream in its own words; the effect then draws nothing.
+    // Loads the fragment shader from the data file path (LoadFragmentShader:
+    // a regular file of bounded size). A missing, refused or broken file, or
+    // a system without shaders, is reported in one line on the error stream;
+    // the effect then draws nothing.
     explicit BloomEffect(const std::string& path, unsigned int reduction = DefaultReduction);
     ~BloomEffect();
     BloomEffect(const BloomEffect&) = delete;

@@ -1,6 +1,8 @@
 // The committed pictures, sounds and bloom shader: the sizes the screens rely
 // on, the sound format and lengths, sounds that start and end silent and are
 // what the sound tool makes today, and a shader that compiles and glows.
+#include "app/SharedObjects.h"
+#include "match/Camera.h"
 #include "sounds/SoundRecipes.h"
 #include "support/TestSupport.h"
 
@@ -216,6 +218,10 @@ TEST(BloomShader, CompilesAndGlowsAroundBrightPartsOnly)
     const sf::Color grey = result.getPixel(600, 300);
     EXPECT_NEAR(grey.r, 100, 1) << "a plain mid-grey area is left as it is";
     EXPECT_EQ(grey.a, 255);
+    // SFML drew the sprite with the window's context current and left its own
+    // 2-D state there; the tests after this one draw the 3-D scene.
+    MainWindow->setActive(true);
+    SetupScene();
 }
 
 }  // namespace

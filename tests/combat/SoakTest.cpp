@@ -144,6 +144,9 @@ class SoakTest : public CombatTest {};
 TEST_F(SoakTest, MatchesOfRaggedFramesStayFiniteAndEnd)
 {
     std::mt19937 random(20261216);
+    // The bots' aim draws on rand; start it where an unseeded program does,
+    // whatever the tests before this one in the same process drew.
+    std::srand(1);
     const int matches = SoakMatches();
     long framesInAll = 0;
     for (int matchIndex = 0; matchIndex < matches; ++matchIndex) {

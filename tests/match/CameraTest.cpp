@@ -72,6 +72,11 @@ TEST(SetupScene, LeavesTheSceneState)
 {
     OpenTestWindow();
     GameInput->SetMousePosition(0, 0);
+    // The light's position is taken through the model-view matrix, which is
+    // the identity in the fresh context SetupScene is made for; tests that
+    // ran before in this process may have left a camera there.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     SetupScene();
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
