@@ -94,6 +94,17 @@ private:
     std::streambuf* Previous;
 };
 
+// The default camera over the middle of the world, and a cleared window to
+// draw it in.
+void ViewMiddleOfTheWorld()
+{
+    SceneCamera = Camera();
+    SceneCamera.FocusX = 50.0f;
+    SceneCamera.FocusZ = 50.0f;
+    UpdateCamera(SceneCamera, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 // The 3-D state the match draws with survives the effect's 2-D drawing:
 // lighting, depth, culling, no blending, the scene's projection as the
 // current matrix, the whole window as viewport and the window as target.
@@ -212,11 +223,7 @@ TEST(BloomEffect, ReducedLeavesThePictureWhereNoLightIsAdded)
     for (int x = 30; x < 70; ++x)
         for (int z = 30; z < 70; ++z)
             PlaceBlock(x, (x + z) % 3, z, Tint{0.1f * static_cast<float>(x % 10), 0.5f, 0.01f * static_cast<float>(z)});
-    SceneCamera = Camera();
-    SceneCamera.FocusX = 50.0f;
-    SceneCamera.FocusZ = 50.0f;
-    UpdateCamera(SceneCamera, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ViewMiddleOfTheWorld();
     DrawWorld();
     const sf::Image before = ReadWindow();
     bloom.Draw();
@@ -380,11 +387,7 @@ TEST(BloomEffect, TheGamesBloomKeepsTheReducedPassOnEveryMap)
     for (const MapRecipe* recipe : {&CanyonRecipe, &IceRecipe, &IslandRecipe}) {
         SCOPED_TRACE(recipe->LevelFile);
         ASSERT_TRUE(LoadTestMap(*recipe));
-        SceneCamera = Camera();
-        SceneCamera.FocusX = 50.0f;
-        SceneCamera.FocusZ = 50.0f;
-        UpdateCamera(SceneCamera, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ViewMiddleOfTheWorld();
         DrawWorld();
         bloom.Draw();
         EXPECT_EQ(bloom.FramebufferSize(), sf::Vector2u(200u, 150u));
@@ -433,11 +436,7 @@ TEST(BloomEffect, TheGamesBloomGlowsAroundBulletsNotAroundLitGround)
             const bool iceField = x >= 36 && x < 46 && z >= 50 && z < 60;
             PlaceBlock(x, 0, z, sandPatch ? sand : iceField ? ice : grass);
         }
-    SceneCamera = Camera();
-    SceneCamera.FocusX = 50.0f;
-    SceneCamera.FocusZ = 50.0f;
-    UpdateCamera(SceneCamera, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ViewMiddleOfTheWorld();
     DrawWorld();
     Bullet bullet;
     bullet.PosX = 47.0f;
