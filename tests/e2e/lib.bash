@@ -2,7 +2,17 @@
 # the background, waiting for its window and its exit.
 GAME_PID=""
 
-fail() { echo "FAIL: $*" >&2; [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null; exit 1; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# However a script ends (a failed check, an error under set -e or set -u),
+# the game it started ends with it: a game left running would put its
+# windows in the way of the next script's.
+end_game() {
+  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+    kill "$GAME_PID" 2>/dev/null || true
+  fi
+}
+trap end_game EXIT
 
 # A fresh working directory; copies the data directory unless told "empty".
 e2e_workdir() {
@@ -20,11 +30,12 @@ start_game() {
   GAME_PID=$!
 }
 
-# Waits (up to 60 s) for a visible window with this exact title; prints its id.
+# Waits (up to 60 s) for a visible window of the game started last with this
+# exact title; prints its id.
 wait_window() {
   local id
   for _ in $(seq 1 600); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    id=$(xdotool search --onlyvisible --pid "$GAME_PID" --name "^$1\$" 2>/dev/null | tail -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before showing '$1'"
     sleep 0.1
@@ -93,33 +104,48 @@ CONF
   export ALSOFT_CONF=$PWD/alsoft.conf ALSOFT_DRIVERS=wave
 }
 
-# xdotool, tried again when the X server refuses the connection, as a busy
-# one now and then does.
+# xdotool, tried again when it could not connect to the X server, as a busy
+# one now and then refuses. Only then: a command that failed after it
+# connected may have acted already (a key sent twice would toggle twice).
 xdo() {
-  local attempt
+  local attempt status errors
   for attempt in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool "$@" 2>/dev/null && return 0
-    sleep 0.2
+    { errors=$(xdotool "$@" 2>&1 1>&3 3>&-); status=$?; } 3>&1
+    [ "$status" -eq 0 ] && return 0
+    case "$errors" in
+      *"open display"*|*"new xdo instance"*) sleep 0.2 ;;
+      *) [ -n "$errors" ] && echo "$errors" >&2; return "$status" ;;
+    esac
   done
   xdotool "$@"
 }
 
-# Reads the window's place and size into WIN_X, WIN_Y, WIN_W, WIN_H.
+# Reads the window's place and size into WIN_X, WIN_Y, WIN_W, WIN_H; fails
+# when the window is gone.
 read_geometry() {
-  local WINDOW X Y WIDTH HEIGHT SCREEN
-  eval "$(xdo getwindowgeometry --shell "$WID")"
+  local WINDOW X Y WIDTH HEIGHT SCREEN geometry
+  geometry=$(xdo getwindowgeometry --shell "$WID" 2>/dev/null) || return 1
+  eval "$geometry"
+  [ -n "${WIDTH:-}" ] || return 1
   WIN_X=$X; WIN_Y=$Y; WIN_W=$WIDTH; WIN_H=$HEIGHT
 }
 
 # Waits for the window with this title, moves a window (not a full-screen
 # one) to the top-left corner of the screen, where all of it is visible (the
-# test screen is 1024 x 768), and gives it the keyboard focus.
+# test screen is 1024 x 768), and gives it the keyboard focus. A window found
+# may be gone a moment later (the first of two re-creations in one frame):
+# the search then starts again.
 take_window() {
-  WID=$(wait_window "$1")
-  read_geometry
+  local attempt
+  for attempt in $(seq 1 50); do
+    WID=$(wait_window "$1")
+    read_geometry && break
+    [ "$attempt" -eq 50 ] && fail "every window '$1' found was gone at once"
+    sleep 0.2
+  done
   if [ "$WIN_W" -eq 800 ] && [ "$WIN_H" -eq 600 ]; then
     xdo windowmove "$WID" 0 0
-    for _ in $(seq 1 50); do read_geometry; [ "$WIN_X" -eq 0 ] && [ "$WIN_Y" -eq 0 ] && break; sleep 0.1; done
+    for _ in $(seq 1 50); do read_geometry || fail "window $WID gone"; [ "$WIN_X" -eq 0 ] && [ "$WIN_Y" -eq 0 ] && break; sleep 0.1; done
   fi
   focus_window "$WID"
 }
