@@ -2,7 +2,17 @@
 # the background, waiting for its window and its exit.
 GAME_PID=""
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failed check: says what failed and, for the log of a run elsewhere, what
+# the game said last and which of its windows were up.
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s game.err ]; then echo "the game's last words:" >&2; tail -n 5 game.err >&2; fi
+  if [ -n "$GAME_PID" ]; then
+    echo "its windows: $(xdotool search --pid "$GAME_PID" --name . 2>/dev/null | while read -r id; do
+      printf '%s "%s" ' "$id" "$(xdotool getwindowname "$id" 2>/dev/null)"; done)" >&2
+  fi
+  exit 1
+}
 
 # However a script ends (a failed check, an error under set -e or set -u),
 # the game it started ends with it: a game left running would put its
