@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every event the game finds pending is handled in that frame, in order, even
 # those queued behind a close request or an F, which close or re-create the
-# window. The events are sent to the running game in one flush: F, F on the
+# window. The events are sent to the running game in one flush while it is
+# busy (stopped), so that it finds them pending together: F, F on the
 # main menu returns to a window; a close request then F re-opens the game full
 # screen instead of ending it; in a match, F then P goes full screen and
 # pauses.
@@ -33,14 +34,14 @@ move_to 20 20
 wait_for 60 "the main menu" main_menu_shown
 
 # F, F: two re-creations, ending in a window.
-helper send "$WID" f f
+send_while_busy "$WID" f f
 take_replacement "$WID"
 [ "$WIN_W" -eq 800 ] && [ "$WIN_H" -eq 600 ] || fail "after F, F in one frame the window is ${WIN_W}x${WIN_H}"
 move_to 20 20
 wait_for 30 "the main menu after F, F" main_menu_shown
 
 # A close request then F: closed, then opened again full screen.
-helper send "$WID" close f
+send_while_busy "$WID" close f
 take_replacement "$WID"
 kill -0 "$GAME_PID" 2>/dev/null || fail "a close request then F ended the game"
 [ "$WIN_W" -eq "$SCREEN_W" ] || fail "after a close request then F the window is ${WIN_W}x${WIN_H}, not full screen"
@@ -55,7 +56,7 @@ take_window "Brimolund"
 start_match canyon
 shot running
 [ "$(white_in running $BANNER)" -lt 100 ] || fail "a banner over the running match"
-helper send "$WID" f p
+send_while_busy "$WID" f p
 take_replacement "$WID"
 [ "$WIN_W" -eq "$SCREEN_W" ] || fail "after F then P the window is ${WIN_W}x${WIN_H}, not full screen"
 paused() { shot now; [ "$(white_in now $BANNER)" -ge 300 ]; }

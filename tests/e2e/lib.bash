@@ -89,6 +89,17 @@ helper() {
   "$bin" "$@"
 }
 
+# Sends events to the game's window WINDOW (the helper's send) so that the
+# game finds all of them pending at once, as after a long frame: the game is
+# stopped while they are sent and for a moment after, since the X server may
+# otherwise hand them over in two writes and the game poll in between.
+send_while_busy() {
+  kill -STOP "$GAME_PID"
+  helper send "$@" || { kill -CONT "$GAME_PID"; fail "cannot send $*"; }
+  sleep 0.5
+  kill -CONT "$GAME_PID"
+}
+
 # Puts a stand-in for the desktop's opener first in PATH: it records its
 # arguments in opened.txt of the working directory instead of opening a
 # browser. Called by start_game.
