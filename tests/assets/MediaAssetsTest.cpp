@@ -234,11 +234,14 @@ std::string ReadText(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The version is the one the project declares: a new version needs a page
+// that says so.
 TEST(AboutFile, NamesTheGameItsControlsCreditsLicenceAndVersion)
 {
     const std::string page = ReadText(DataPath("about.html"));
     ASSERT_FALSE(page.empty());
-    for (const char* needed : {"<title>About Brimolund</title>", "Version 0.1.0", "<kbd>W</kbd>", "<kbd>A</kbd>",
+    for (const char* needed : {"<title>About Brimolund</title>", "Version " BRIMOLUND_VERSION,
+                               "<footer>Brimolund " BRIMOLUND_VERSION "</footer>", "<kbd>W</kbd>", "<kbd>A</kbd>",
                                "<kbd>S</kbd>", "<kbd>D</kbd>", "Left mouse button", "Right mouse button", "<kbd>P</kbd>",
                                "<kbd>Space</kbd>", "<kbd>F</kbd>", "<kbd>F1</kbd>", "<kbd>Escape</kbd>",
                                "FreeSansBold", "GNU FreeFont", "Debian", "MIT License"})

@@ -186,7 +186,7 @@ sf::Image MainMenu(const sf::Font& font)
     canvas.Lettering("Brimolund", 118, 400.0f, 62.0f, sf::Color(255, 246, 232), Rust, 4.0f, 10.0f);
     canvas.Lettering("Four fighters. One world of blocks. Last one standing wins.", 20, 400.0f, 214.0f,
                      sf::Color(236, 226, 214), sf::Color(0, 0, 0, 160), 1.5f, 4.0f);
-    canvas.Plain("v0.1.0", 16, 14.0f, 574.0f, sf::Color(200, 190, 180, 200));
+    canvas.Plain("v" BRIMOLUND_VERSION, 16, 14.0f, 574.0f, sf::Color(200, 190, 180, 200));
     return canvas.Finish();
 }
 
