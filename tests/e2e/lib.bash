@@ -131,8 +131,8 @@ CONF
 xdo() {
   local attempt status errors
   for attempt in 1 2 3 4 5 6 7 8 9 10; do
-    { errors=$(xdotool "$@" 2>&1 1>&3 3>&-); status=$?; } 3>&1
-    [ "$status" -eq 0 ] && return 0
+    # In a list, so that a failure is looked at even under set -e.
+    { errors=$(xdotool "$@" 2>&1 1>&3 3>&-) && return 0 || status=$?; } 3>&1
     case "$errors" in
       *"open display"*|*"new xdo instance"*) sleep 0.2 ;;
       *) [ -n "$errors" ] && echo "$errors" >&2; return "$status" ;;
