@@ -11,21 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 extern char** environ;
 
 namespace {
-
-std::string WorkingDirectory()
-{
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE || buffer.size() >= (1u << 20))
-            return {};
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
 
 // The file actions of an opener: input from /dev/null (the game's own input
 // is not the opener's to read), every descriptor above the error stream
@@ -52,10 +42,9 @@ private:
 std::string AboutPagePath()
 {
     const std::string page = DataPath("about.html");
-    if (!page.empty() && page.front() == '/')
-        return page;
-    const std::string directory = WorkingDirectory();
-    return directory.empty() ? page : directory + '/' + page;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(page, error);
+    return error ? page : absolute.string();
 }
 
 void AboutPageOpener::Update(bool pressed)

@@ -1,6 +1,5 @@
 #include "match/MatchLoop.h"
 
-#include "app/DataFiles.h"
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 #include "match/BloomEffect.h"
@@ -71,7 +70,7 @@ void RunMatch(float startX, float startZ)
     MatchCombatants combatants(startX, startZ);
     UpdateExposure();
     UpdateShadows();
-    BloomEffect bloom(DataPath(BloomPath));
+    BloomEffect bloom(BloomPath);
     ResetCamera();
     FrameClock clock;
     sf::Text banner = MakeBannerText();
