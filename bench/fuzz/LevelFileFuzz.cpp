@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size, file);
     std::fclose(file);
     LoadLevel(ScratchFile());
+    std::remove(ScratchFile().c_str());  // no file left behind when the run ends
     for (int i = 0; i < WorldCells; ++i) {
         const std::int32_t want = expected.empty() ? i * 7 - 3
                                   : i < static_cast<int>(expected.size()) ? expected[i]

@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size, file);
     std::fclose(file);
     const std::optional<std::vector<char>> read = ReadDataFile(ScratchFile(), MaxSoundFileBytes);
+    std::remove(ScratchFile().c_str());  // no file left behind when the run ends
     Check(read && read->size() == size && std::equal(read->begin(), read->end(), bytes), "ReadDataFile");
     DecodedSound again;
     std::string whyNotAgain;

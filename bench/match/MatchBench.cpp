@@ -71,7 +71,6 @@ void KeepAlive(MatchCombatants& combatants)
 // Plays one match for the given seconds and returns its frames.
 std::vector<RecordedFrame> RecordMatch(const MapRecipe& recipe, double seconds)
 {
-    ApplyRecipe(recipe);
     std::vector<RecordedFrame> frames;
     MatchCombatants* playing = nullptr;
     double elapsed = 0.0;
@@ -91,7 +90,7 @@ std::vector<RecordedFrame> RecordMatch(const MapRecipe& recipe, double seconds)
                                            LastRebuiltStrips()});
         return elapsed < seconds + SettleSeconds;
     };
-    RunMatch(recipe.StartX, recipe.StartZ);
+    PlayRecipe(recipe);  // as the map selection plays it
     MatchTestSeams = MatchSeams();
     GameInput->ReleaseAll();
     ClearBullets();
