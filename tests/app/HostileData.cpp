@@ -1,5 +1,7 @@
 #include "HostileData.h"
 
+#include "support/TestSupport.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -105,19 +107,6 @@ std::string MakePng(const PngLayout& layout, std::uint64_t rawBytes)
     png += PngChunk("IDAT", DeflatedZeros(rawBytes != 0 ? rawBytes : PngRawBytes(layout)));
     png += PngChunk("IEND", "");
     return png;
-}
-
-std::string ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 void MakeFifo(const std::filesystem::path& path)

@@ -23,9 +23,6 @@ std::uint64_t PngRawBytes(const PngLayout& layout);
 // its size when rawBytes differs. A palette picture gets a one-colour PLTE.
 std::string MakePng(const PngLayout& layout, std::uint64_t rawBytes = 0);
 
-std::string ReadBytes(const std::filesystem::path& path);
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
-
 // A FIFO, and a sparse file of `size` bytes (nothing but zeros, no disk used).
 void MakeFifo(const std::filesystem::path& path);
 void MakeSparseFile(const std::filesystem::path& path, std::uint64_t size);

@@ -171,8 +171,7 @@ std::vector<Kind> Kinds(AudioDevice& device)
 TEST_F(HostileFilesTest, EveryKindOfDataFileSurvivesEveryHostileReplacement)
 {
     ASSERT_FALSE(Device.IsEmpty()) << "the null backend should always open";
-    std::ostringstream said;
-    std::streambuf* previous = sf::err().rdbuf(said.rdbuf());
+    const ErrorCapture quiet;  // SFML's own complaints about the files
     for (const Kind& kind : Kinds(Device)) {
         const fs::path dir = MakeTempDir(std::string("hostile-") + kind.Name);
         const std::string good = ReadBytes(kind.Good);
@@ -197,5 +196,4 @@ TEST_F(HostileFilesTest, EveryKindOfDataFileSurvivesEveryHostileReplacement)
         for (const auto& [name, outcome] : cases)
             ExpectLoad(kind, (dir / name).string(), name, outcome);
     }
-    sf::err().rdbuf(previous);
 }

@@ -3,6 +3,7 @@
 // about their size, or are not PNG are refused with a reason.
 #include "HostileData.h"
 #include "app/PictureCheck.h"
+#include "support/TestSupport.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <gtest/gtest.h>

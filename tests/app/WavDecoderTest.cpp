@@ -2,6 +2,7 @@
 // reader gives, every integer PCM layout converts to 16 bits, and no claim of
 // the file makes it take more than the bytes present (or MaxSoundSeconds).
 #include "app/WavDecoder.h"
+#include "support/TestSupport.h"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <gtest/gtest.h>
@@ -81,26 +82,13 @@ std::vector<std::int16_t> ReadWithSfml(const std::string& path)
     return samples;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    std::string bytes;
-    char piece[4096];
-    std::size_t got = 0;
-    while (file && (got = std::fread(piece, 1, sizeof piece, file)) > 0)
-        bytes.append(piece, got);
-    if (file)
-        std::fclose(file);
-    return bytes;
-}
-
 }  // namespace
 
 TEST(WavDecoder, TheGamesSoundsDecodeAsSfmlReadsThem)
 {
     for (const char* name : {"explosion1", "explosion2", "shoot", "select"}) {
         const std::string path = std::string(BRIMOLUND_SOURCE_DIR) + "/data/sounds/" + name + ".wav";
-        const Result result = Decode(ReadFile(path));
+        const Result result = Decode(ReadBytes(path));
         ASSERT_TRUE(result.Ok) << name << ": " << result.WhyNot;
         EXPECT_EQ(result.Sound.Channels, 1u) << name;
         EXPECT_EQ(result.Sound.SampleRate, 44100u) << name;

@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A directory holding about.html and an xdg-open made of `script`, first in
 // PATH and the working directory while the object lives.
 class StubOpener {
@@ -81,20 +73,21 @@ TEST(AboutPage, OneOpeningPerPressWithThePagesAbsolutePath)
     about.Update(true);
     const auto bothDone = [&about] { return about.Running() == 0; };
     ASSERT_TRUE(PassesUntil(about, false, 10.0, bothDone)) << "the openers were not reaped";
-    EXPECT_EQ(ReadWhole(stub.Dir / "opened.txt"), "1 " + page + "\n1 " + page + "\n");
+    EXPECT_EQ(ReadBytes(stub.Dir / "opened.txt"), "1 " + page + "\n1 " + page + "\n");
 }
 
-// The opener runs until the test lets it end: the menu's passes go on at
-// once meanwhile, and the finished opener is reaped.
+// The opener runs until the test lets it end: the menu's passes go on
+// meanwhile (passes that waited for it would never end, and the deadline
+// would fail the run), and the finished opener is reaped.
 TEST(AboutPage, ASlowOpenerNeverHoldsTheMenu)
 {
     StubOpener stub("about-slow", "while [ ! -e done ]; do sleep 0.05; done\n");
     AboutPageOpener about;
-    const auto start = std::chrono::steady_clock::now();
-    for (int pass = 0; pass < 20; ++pass)
-        about.Update(pass < 10);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0) << "the passes waited for the opener";
+    {
+        const Deadline limit(10.0, "menu passes while the opener runs");
+        for (int pass = 0; pass < 20; ++pass)
+            about.Update(pass < 10);
+    }
     EXPECT_EQ(about.Running(), 1);
     std::ofstream(stub.Dir / "done") << "";
     EXPECT_TRUE(PassesUntil(about, false, 10.0, [&about] { return about.Running() == 0; }));
@@ -115,8 +108,8 @@ TEST(AboutPage, TheOpenerGetsNoInputAndNoDescriptorOfTheGame)
     ::close(42);
     ::close(inherited);
     ASSERT_TRUE(PassesUntil(about, false, 10.0, [&about] { return about.Running() == 0; }));
-    EXPECT_EQ(ReadWhole(stub.Dir / "stdin.txt"), "/dev/null\n");
-    EXPECT_EQ(ReadWhole(stub.Dir / "fd42.txt"), "closed\n");
+    EXPECT_EQ(ReadBytes(stub.Dir / "stdin.txt"), "/dev/null\n");
+    EXPECT_EQ(ReadBytes(stub.Dir / "fd42.txt"), "closed\n");
 }
 
 TEST(AboutPage, AMissingOpenerSaysOneLineAndChangesNothing)

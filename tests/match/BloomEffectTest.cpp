@@ -82,18 +82,6 @@ sf::Event KeyPress(sf::Keyboard::Key key)
     return event;
 }
 
-// Captures what SFML writes to its error stream while alive.
-class ErrorCapture {
-public:
-    ErrorCapture() : Previous(sf::err().rdbuf(Buffer.rdbuf())) {}
-    ~ErrorCapture() { sf::err().rdbuf(Previous); }
-    std::string Text() const { return Buffer.str(); }
-
-private:
-    std::ostringstream Buffer;
-    std::streambuf* Previous;
-};
-
 // The default camera over the middle of the world, and a cleared window to
 // draw it in.
 void ViewMiddleOfTheWorld()

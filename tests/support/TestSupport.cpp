@@ -8,20 +8,17 @@
 #include <GL/glu.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <thread>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 void OpenTestWindow()
@@ -111,9 +108,11 @@ sf::Vector2i ProjectToWindow(float x, float y, float z)
 
 void SendWindowEvents(const std::vector<std::string>& events)
 {
+    if (!MainWindow)
+        throw std::logic_error("SendWindowEvents needs the test window (OpenTestWindow)");
     Display* display = XOpenDisplay(nullptr);
-    if (!display || !MainWindow)
-        return;
+    if (!display)
+        throw std::runtime_error("SendWindowEvents: no connection to the display");
     const Window window = MainWindow->getSystemHandle();
     // Keys far apart in time, so that no release is taken for a key repeat.
     Time time = 1000;
@@ -227,4 +226,17 @@ long long MemoryGrowthBytes()
 {
     const long long peak = StatusBytes("VmHWM");
     return MemoryStart < 0 || peak < 0 ? -1 : peak - MemoryStart;
+}
+
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
 }

@@ -5,11 +5,32 @@
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Err.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
+
+// A whole file's bytes (empty when it cannot be read), and a file made of
+// these bytes.
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Captures what SFML writes to its error stream while alive.
+class ErrorCapture {
+public:
+    ErrorCapture() : Previous(sf::err().rdbuf(Buffer.rdbuf())) {}
+    ~ErrorCapture() { sf::err().rdbuf(Previous); }
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+    std::string Text() const { return Buffer.str(); }
+
+private:
+    std::ostringstream Buffer;
+    std::streambuf* Previous;
+};
 
 // Opens MainWindow (800 x 600, titled "Brimolund") with the 3-D scene state,
 // once per test program; later calls only make its context current.
