@@ -20,6 +20,7 @@ fail() {
 end_game() {
   if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
     kill "$GAME_PID" 2>/dev/null || true
+    kill -CONT "$GAME_PID" 2>/dev/null || true  # stopped (send_while_busy), it would wait on
   fi
 }
 trap end_game EXIT

@@ -15,9 +15,9 @@ trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/root"
 usr=$work/root/usr
 
-# lintian: every tag shown; an error fails.
-lintian --pedantic --display-info "$deb" 2>&1 | tee "$work/lintian.txt"
-! grep -q '^E:' "$work/lintian.txt" || fail "lintian reports errors"
+# lintian: every tag shown; an error fails (its exit status, which set -e
+# and pipefail pass on).
+lintian --pedantic --display-info --fail-on error "$deb" 2>&1 | tee "$work/lintian.txt"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 version=$(field Version)
