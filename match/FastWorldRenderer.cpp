@@ -295,15 +295,38 @@ IndexRange CulledRange(float focus, int count)
 // The faces of drawn blocks towards a drawable block just outside the
 // culling window, hidden inside the window but seen across its edges: -x on
 // its first strip, +x on its last, and in every strip -z on its first column
-// and +z on its last. Gathered again when the window moves or the world
-// changes, and drawn by edge, each only when the eye lies in front of it (in
-// a match it never does; a match's first frame looks from outside).
+// and +z on its last. Drawn by edge, each only when the eye lies in front of
+// it (in a match it never does; a match's first frame looks from outside),
+// and gathered again only then, after the window moved or the world changed.
 class EdgeFaces {
 public:
-    void Update(const IndexRange& xs, const IndexRange& zs, bool worldChanged)
+    // The culling window of this frame, and whether the world changed.
+    void Follow(const IndexRange& xs, const IndexRange& zs, bool worldChanged)
     {
-        if (!worldChanged && Built && xs == BuiltXs && zs == BuiltZs)
-            return;
+        if (worldChanged || !(xs == Xs && zs == Zs))
+            Stale = true;
+        Xs = xs;
+        Zs = zs;
+    }
+
+    // With the vertex arrays enabled.
+    void Draw();
+
+    void Forget() { Stale = true; }
+
+private:
+    static constexpr int EdgeCount = 4;
+    static constexpr int EdgeFace[EdgeCount] = {MinusX, PlusX, MinusZ, PlusZ};
+
+    struct Run {
+        GLint First = 0;
+        GLsizei Count = 0;
+    };
+
+    void Gather()
+    {
+        const IndexRange& xs = Xs;
+        const IndexRange& zs = Zs;
         static std::vector<Vertex> faces;
         faces.clear();
         for (int edge = 0; edge < EdgeCount; ++edge) {
@@ -327,24 +350,8 @@ public:
         glBindBuffer(GL_ARRAY_BUFFER, Buffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(faces.size() * sizeof(Vertex)), faces.data(),
                      GL_DYNAMIC_DRAW);
-        Built = true;
-        BuiltXs = xs;
-        BuiltZs = zs;
+        Stale = false;
     }
-
-    // With the vertex arrays enabled.
-    void Draw() const;
-
-    void Forget() { Built = false; }
-
-private:
-    static constexpr int EdgeCount = 4;
-    static constexpr int EdgeFace[EdgeCount] = {MinusX, PlusX, MinusZ, PlusZ};
-
-    struct Run {
-        GLint First = 0;
-        GLsizei Count = 0;
-    };
 
     static void AddIfAcrossEdge(std::vector<Vertex>& faces, int f, int x, int layer, int z)
     {
@@ -358,9 +365,9 @@ private:
 
     GLuint Buffer = 0;
     std::array<Run, EdgeCount> Edges{};
-    bool Built = false;
-    IndexRange BuiltXs;
-    IndexRange BuiltZs;
+    bool Stale = true;
+    IndexRange Xs;
+    IndexRange Zs;
 };
 
 EdgeFaces WindowEdges;
@@ -424,15 +431,22 @@ bool EdgeFaces::EdgeCanFaceEye(int edge) const
 {
     const Vec3& eye = SceneCamera.Eye;
     switch (EdgeFace[edge]) {
-    case MinusX: return InFrontOfPlane(eye.x, BuiltXs.First, false);
-    case PlusX: return InFrontOfPlane(eye.x, BuiltXs.Last + 1.0, true);
-    case MinusZ: return InFrontOfPlane(eye.z, BuiltZs.First, false);
-    default: return InFrontOfPlane(eye.z, BuiltZs.Last + 1.0, true);
+    case MinusX: return InFrontOfPlane(eye.x, Xs.First, false);
+    case PlusX: return InFrontOfPlane(eye.x, Xs.Last + 1.0, true);
+    case MinusZ: return InFrontOfPlane(eye.z, Zs.First, false);
+    default: return InFrontOfPlane(eye.z, Zs.Last + 1.0, true);
     }
 }
 
-void EdgeFaces::Draw() const
+void EdgeFaces::Draw()
 {
+    bool anyInFront = false;
+    for (int edge = 0; edge < EdgeCount; ++edge)
+        anyInFront = anyInFront || EdgeCanFaceEye(edge);
+    if (!anyInFront)
+        return;
+    if (Stale)
+        Gather();
     bool bound = false;
     for (int edge = 0; edge < EdgeCount; ++edge) {
         const Run& run = Edges[static_cast<std::size_t>(edge)];
@@ -567,7 +581,7 @@ void DrawWorldFast()
     const IndexRange zs = CulledRange(SceneCamera.FocusZ, WorldDepth);
     if (xs.First > xs.Last || zs.First > zs.Last)
         return;
-    WindowEdges.Update(xs, zs, worldChanged);
+    WindowEdges.Follow(xs, zs, worldChanged);
 
     // One model-view for all blocks; the positions carry the translations.
     glMatrixMode(GL_MODELVIEW);

@@ -155,6 +155,23 @@ TEST_F(FastWorldRendererTest, DrawsTheReferencePictureOfAHillyWorld)
     ExpectSameAtEveryFocus("hills after craters");
 }
 
+// The faces across the culling window's edges follow a change of the world
+// under a still view: the match's first view, whose eye lies beyond the
+// window's +x edge, then a crater on that edge.
+TEST_F(FastWorldRendererTest, EdgeFacesFollowAChangeUnderAStillView)
+{
+    BuildHillyTestWorld();
+    SceneCamera = Camera();
+    SceneCamera.Eye = Vec3{100.0f, 0.0f, 100.0f};
+    ExpectSamePicture("the first view");
+    int lastStrip = 0;
+    for (int x = 0; x < WorldWidth; ++x)
+        if (InCullingWindow(x, SceneCamera.FocusX))
+            lastStrip = x;
+    Carve(lastStrip, 7, 10, 6.0f);
+    ExpectSamePicture("a crater on the window's edge");
+}
+
 TEST_F(FastWorldRendererTest, DrawsTheReferencePictureOfRandomFlags)
 {
     // Random blocks, tints and shadows, and buried blocks flagged exposed at
