@@ -26,6 +26,7 @@
 // total divided by the frames is that part's instructions per frame, the
 // same from run to run on a busy machine as on a quiet one.
 #include "app/GameWindow.h"
+#include "bench/BenchSupport.h"
 #include "app/SharedObjects.h"
 #include "combat/Bullet.h"
 #include "frontend/MapRecipes.h"
@@ -173,27 +174,12 @@ struct View {
     float FocusZ;
 };
 
-struct MapCase {
-    const char* Name;
-    const MapRecipe* Recipe;
-};
-
-constexpr MapCase Maps[] = {{"canyon", &CanyonRecipe}, {"ice", &IceRecipe}, {"island", &IslandRecipe}};
-
 std::vector<View> ViewsOf(const MapRecipe& recipe)
 {
     return {{"start", recipe.StartX, recipe.StartZ},
             {"corner (20, 20)", 20.0f, 20.0f},
             {"far (85.5, 85.5)", 85.5f, 85.5f},
             {"edge (50, 95)", 50.0f, 95.0f}};
-}
-
-std::string LoadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    in >> one;
-    return one.empty() ? "unknown" : one;
 }
 
 // The worst figure of one target over the views, and where it was taken.
@@ -337,7 +323,7 @@ void RunTable(FrameSteps& steps, int frames)
                 "frame reference", "frame fast", "ratio", "world reference", "world fast", "ratio", "quads",
                 "bloom pass", "frame after a blast");
     Worst targets[4];
-    for (const MapCase& map : Maps) {
+    for (const NamedMap& map : BenchMaps) {
         PrepareMap(*map.Recipe);
         bool first = map.Recipe == &CanyonRecipe;
         for (const View& view : ViewsOf(*map.Recipe)) {
@@ -416,7 +402,7 @@ void SavePictures(FrameSteps& steps, const std::string& prefix)
 int Profile(FrameSteps& steps, int frames, const std::string& mapName, const std::string& viewName,
             const std::string& part, const std::filesystem::path& startDir)
 {
-    for (const MapCase& map : Maps) {
+    for (const NamedMap& map : BenchMaps) {
         if (mapName != map.Name)
             continue;
         PrepareMap(*map.Recipe);

@@ -16,6 +16,7 @@
 #include "app/GameWindow.h"
 #include "app/SharedObjects.h"
 #include "app/StartUp.h"
+#include "bench/BenchSupport.h"
 #include "combat/Bullet.h"
 #include "combat/Figure.h"
 #include "frontend/MapRecipes.h"
@@ -133,14 +134,6 @@ void Report(const char* map, const std::vector<RecordedFrame>& frames)
     std::fflush(stdout);
 }
 
-std::string LoadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    in >> one;
-    return one.empty() ? "unknown" : one;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -165,11 +158,7 @@ int main(int argc, char** argv)
     std::printf("frame milliseconds | goal: 99th percentile at most %.1fx the median\n", GoalRatio);
     std::printf("%-7s %6s | %6s %6s %6s %7s | %-11s | %-19s | %s\n", "map", "frames", "median", "95th", "99th",
                 "slowest", "99th/median", "crater frames: n, median, slowest", "blast frames: n, median, slowest");
-    const struct {
-        const char* Name;
-        const MapRecipe* Recipe;
-    } maps[] = {{"canyon", &CanyonRecipe}, {"ice", &IceRecipe}, {"island", &IslandRecipe}};
-    for (const auto& map : maps) {
+    for (const NamedMap& map : BenchMaps) {
         if (only != "all" && only != map.Name)
             continue;
         const std::vector<RecordedFrame> frames = RecordMatch(*map.Recipe, seconds);
