@@ -39,7 +39,6 @@ sleep 1
 slow_opener 30
 press_at 650 575 0.3
 wait_for 10 "the slow opener called" opened_times 3
-started=$SECONDS
 move_to 400 425
 lit() { shot now; [ "$(differ now menu $PLAY)" -ge 300 ]; }
 wait_for 5 "\"Play Game\" lit while the opener runs" lit
@@ -47,8 +46,7 @@ move_to 20 20
 kill -0 "$(cat opener.pid)" 2>/dev/null || fail "the slow opener has already ended"
 xdo key Escape
 for _ in $(seq 1 50); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$GAME_PID" 2>/dev/null && fail "Escape did not end the game while the opener runs"
-[ $((SECONDS - started)) -lt 20 ] || fail "the game waited for the opener"
+kill -0 "$GAME_PID" 2>/dev/null && fail "Escape did not end the game while the opener runs (it waits for it?)"
 expect_exit 0
 kill "$(cat opener.pid)" 2>/dev/null || true
 cd / && rm -rf "$work"

@@ -15,7 +15,7 @@ start_game "$game"
 take_window "Brimolund"
 move_to 20 20
 wait_for 60 "the main menu" main_menu_shown
-helper close "$WID"
+helper send "$WID" close
 expect_exit 0
 
 start_game "$game"
@@ -25,13 +25,13 @@ wait_for 60 "the main menu" main_menu_shown
 press_at 400 325
 instructions_shown() { shot now && captions_at now $BACK && [ "$(white_in now 10 10 230 45)" -ge 300 ]; }
 wait_for 30 "the instructions" instructions_shown
-helper close "$WID"
+helper send "$WID" close
 expect_exit 0
 
 start_game "$game"
 take_window "Brimolund"
 start_match canyon
-helper close "$WID"
+helper send "$WID" close
 expect_exit 0
 cd / && rm -rf "$work"
 echo "close: ok"

@@ -1,9 +1,9 @@
 /* What the end-to-end scripts cannot do with xdotool and ImageMagick alone,
  * built by lib.bash on first use:
- *   close WINDOW                  ask a window to close, as its close box does
  *   send WINDOW EVENT...          send events to a window all in one flush:
- *                                 "close" (as above) or a key's X name ("f",
- *                                 "p", "Escape": its press and release)
+ *                                 "close" (the close box's request, as a
+ *                                 window manager sends it) or a key's X name
+ *                                 ("f", "p", "Escape": its press and release)
  *   grab X Y W H FILE.ppm         save a rectangle of the screen
  *   colours FILE.ppm X Y W H      count pixels of a rectangle by colour class
  *   figures FILE.ppm X Y W H MIN  count red blobs of at least MIN pixels
@@ -298,17 +298,6 @@ static void SendKey(Display* display, Window window, const char* name, Time time
     XSendEvent(display, window, False, NoEventMask, &event);
 }
 
-static int Close(int argc, char** argv)
-{
-    if (argc != 3)
-        Die("usage: close WINDOW", NULL);
-    Display* display = OpenDisplay();
-    SendClose(display, (Window)strtoul(argv[2], NULL, 0));
-    XSync(display, False);
-    XCloseDisplay(display);
-    return 0;
-}
-
 /* Every event is queued in this connection and flushed at once, so the game
  * finds them all pending in one frame. */
 static int Send(int argc, char** argv)
@@ -366,8 +355,7 @@ static int Grab(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        Die("usage: close|send|grab|colours|figures|inkbox|diff|kept|peak ...", NULL);
-    if (strcmp(argv[1], "close") == 0) return Close(argc, argv);
+        Die("usage: send|grab|colours|figures|inkbox|diff|kept|peak ...", NULL);
     if (strcmp(argv[1], "send") == 0) return Send(argc, argv);
     if (strcmp(argv[1], "grab") == 0) return Grab(argc, argv);
     if (strcmp(argv[1], "colours") == 0) return Colours(argc, argv);
