@@ -7,6 +7,7 @@
 // Usage: make_icons <icon dir>
 #include "levels/LevelBuilders.h"
 #include "pictures/BlockScene.h"
+#include "pictures/PictureOps.h"
 
 #include "world/DerivedMaps.h"
 #include "world/TerrainEdits.h"
@@ -73,41 +74,6 @@ sf::IntRect SquareAroundDrawn(const sf::Image& picture)
     return sf::IntRect((left + right + 1 - side) / 2, (top + bottom + 1 - side) / 2, side, side);
 }
 
-// The square `source` of the picture scaled down to size x size, each pixel
-// the mean of the source pixels under it weighted by their opacity, so that
-// the transparent surround does not darken the edges.
-sf::Image ScaleDown(const sf::Image& picture, const sf::IntRect& source, unsigned size)
-{
-    const sf::Vector2u bounds = picture.getSize();
-    sf::Image icon;
-    icon.create(size, size, sf::Color::Transparent);
-    for (unsigned y = 0; y < size; ++y)
-        for (unsigned x = 0; x < size; ++x) {
-            const int x0 = source.left + static_cast<int>(x) * source.width / static_cast<int>(size);
-            const int x1 = source.left + static_cast<int>(x + 1) * source.width / static_cast<int>(size);
-            const int y0 = source.top + static_cast<int>(y) * source.height / static_cast<int>(size);
-            const int y1 = source.top + static_cast<int>(y + 1) * source.height / static_cast<int>(size);
-            unsigned long r = 0, g = 0, b = 0, a = 0;
-            for (int sy = y0; sy < y1; ++sy)
-                for (int sx = x0; sx < x1; ++sx) {
-                    if (sx < 0 || sy < 0 || sx >= static_cast<int>(bounds.x) || sy >= static_cast<int>(bounds.y))
-                        continue;  // outside the picture: transparent
-                    const sf::Color c = picture.getPixel(static_cast<unsigned>(sx), static_cast<unsigned>(sy));
-                    r += static_cast<unsigned long>(c.r) * c.a;
-                    g += static_cast<unsigned long>(c.g) * c.a;
-                    b += static_cast<unsigned long>(c.b) * c.a;
-                    a += c.a;
-                }
-            if (a == 0)
-                continue;
-            const unsigned long count = static_cast<unsigned long>(x1 - x0) * static_cast<unsigned long>(y1 - y0);
-            icon.setPixel(x, y, sf::Color(static_cast<sf::Uint8>((r + a / 2) / a), static_cast<sf::Uint8>((g + a / 2) / a),
-                                          static_cast<sf::Uint8>((b + a / 2) / a),
-                                          static_cast<sf::Uint8>((a + count / 2) / count)));
-        }
-    return icon;
-}
-
 // The cut-out seen from above its corner nearest the world's origin, where
 // the light comes from, so that its two visible sides are lit.
 sf::Image DrawBlock()
@@ -136,7 +102,7 @@ int main(int argc, char** argv)
     const sf::IntRect square = SquareAroundDrawn(block);
     bool saved = true;
     for (unsigned size : {48u, 64u, 128u, 256u})
-        saved &= ScaleDown(block, square, size).saveToFile((icons / ("brimolund-" + std::to_string(size) + ".png")).string());
+        saved &= pictures::ScaleDown(block, square, size, size).saveToFile((icons / ("brimolund-" + std::to_string(size) + ".png")).string());
     if (!saved)
         std::cerr << "could not write every icon into " << icons << "\n";
     return saved ? 0 : 1;

@@ -22,26 +22,46 @@ sf::Color Scale(sf::Color c, float f)
     return sf::Color(channel(c.r), channel(c.g), channel(c.b), c.a);
 }
 
+sf::Image ScaleDown(const sf::Image& picture, const sf::IntRect& source, unsigned width, unsigned height)
+{
+    const sf::Vector2u bounds = picture.getSize();
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    sf::Image small;
+    small.create(width, height, sf::Color::Transparent);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int x0 = source.left + x * source.width / w;
+            const int x1 = source.left + (x + 1) * source.width / w;
+            const int y0 = source.top + y * source.height / h;
+            const int y1 = source.top + (y + 1) * source.height / h;
+            unsigned long r = 0, g = 0, b = 0, a = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    if (sx < 0 || sy < 0 || sx >= static_cast<int>(bounds.x) || sy >= static_cast<int>(bounds.y))
+                        continue;  // outside the picture: transparent
+                    const sf::Color c = picture.getPixel(static_cast<unsigned>(sx), static_cast<unsigned>(sy));
+                    r += static_cast<unsigned long>(c.r) * c.a;
+                    g += static_cast<unsigned long>(c.g) * c.a;
+                    b += static_cast<unsigned long>(c.b) * c.a;
+                    a += c.a;
+                }
+            if (a == 0)
+                continue;
+            const unsigned long count = static_cast<unsigned long>(x1 - x0) * static_cast<unsigned long>(y1 - y0);
+            small.setPixel(static_cast<unsigned>(x), static_cast<unsigned>(y),
+                           sf::Color(static_cast<sf::Uint8>((r + a / 2) / a), static_cast<sf::Uint8>((g + a / 2) / a),
+                                     static_cast<sf::Uint8>((b + a / 2) / a),
+                                     static_cast<sf::Uint8>((a + count / 2) / count)));
+        }
+    return small;
+}
+
 sf::Image Halve(const sf::Image& large)
 {
     const sf::Vector2u size = large.getSize();
-    sf::Image small;
-    small.create(size.x / 2, size.y / 2);
-    for (unsigned y = 0; y < size.y / 2; ++y)
-        for (unsigned x = 0; x < size.x / 2; ++x) {
-            unsigned sum[4] = {0, 0, 0, 0};
-            for (unsigned j = 0; j < 2; ++j)
-                for (unsigned i = 0; i < 2; ++i) {
-                    const sf::Color c = large.getPixel(2 * x + i, 2 * y + j);
-                    sum[0] += c.r;
-                    sum[1] += c.g;
-                    sum[2] += c.b;
-                    sum[3] += c.a;
-                }
-            small.setPixel(x, y, sf::Color(static_cast<sf::Uint8>((sum[0] + 2) / 4), static_cast<sf::Uint8>((sum[1] + 2) / 4),
-                                           static_cast<sf::Uint8>((sum[2] + 2) / 4), static_cast<sf::Uint8>((sum[3] + 2) / 4)));
-        }
-    return small;
+    const sf::IntRect whole(0, 0, static_cast<int>(size.x / 2 * 2), static_cast<int>(size.y / 2 * 2));
+    return ScaleDown(large, whole, size.x / 2, size.y / 2);
 }
 
 }  // namespace pictures
