@@ -31,7 +31,7 @@ unsigned BitsPerPixel(unsigned colourType, unsigned depth)
 }
 
 // Bytes of filtered rows for a picture of w x h: each row its filter byte and
-// its pixels. Interlaced pictures are stored as seven smaller passes.
+// its pixels.
 std::uint64_t RowBytes(std::uint64_t width, std::uint64_t height, unsigned bits)
 {
     if (width == 0 || height == 0)
@@ -39,6 +39,8 @@ std::uint64_t RowBytes(std::uint64_t width, std::uint64_t height, unsigned bits)
     return height * (1 + (width * bits + 7) / 8);
 }
 
+// Bytes of the whole pixel data unpacked. Interlaced pictures are stored as
+// seven smaller pictures, one per pass.
 std::uint64_t RawBytes(std::uint32_t width, std::uint32_t height, unsigned bits, bool interlaced)
 {
     if (!interlaced)

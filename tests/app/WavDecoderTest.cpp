@@ -145,26 +145,35 @@ TEST(WavDecoder, OtherChunksAndOddLengthsAreSteppedOver)
 TEST(WavDecoder, ClaimsBeyondTheBytesPresentAreCut)
 {
     const std::string format = Chunk("fmt ", FormatBody(1, 1, 44100, 16));
-    // The 144-byte file whose data chunk claims 2 GB: its 50 samples.
-    const Result lying = Decode(Wave(format + Chunk("data", std::string(100, '\x01'), 0x7FFFFFF0u)));
-    ASSERT_TRUE(lying.Ok) << lying.WhyNot;
-    EXPECT_EQ(lying.Sound.Samples.size(), 50u);
-    // A claim of the largest length the field holds, and an odd byte at the end.
-    const Result odd = Decode(Wave(format + Chunk("data", std::string(7, '\x01'), 0xFFFFFFFFu)));
-    ASSERT_TRUE(odd.Ok) << odd.WhyNot;
-    EXPECT_EQ(odd.Sound.Samples.size(), 3u);
-    // A data chunk shorter than the file: the bytes after it are not samples.
-    const Result shorter = Decode(Wave(format + Chunk("data", std::string(10, '\x01'), 4)));
-    ASSERT_TRUE(shorter.Ok) << shorter.WhyNot;
-    EXPECT_EQ(shorter.Sound.Samples.size(), 2u);
-    // A format chunk claiming the whole file hides the data: nothing to play.
-    EXPECT_FALSE(Decode(Wave(Chunk("fmt ", FormatBody(1, 1, 44100, 16), 0x7FFFFFFFu) +
-                             Chunk("data", std::string(10, '\x01')))).Ok);
-    // A minute at 8 kHz: cut to MaxSoundSeconds.
-    const Result longSound = Decode(Wave(Chunk("fmt ", FormatBody(1, 1, 8000, 8)) +
-                                         Chunk("data", std::string(8000 * 60, '\x80'))));
-    ASSERT_TRUE(longSound.Ok) << longSound.WhyNot;
-    EXPECT_EQ(longSound.Sound.Samples.size(), 8000u * MaxSoundSeconds);
+    constexpr long Refused = -1;
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        long Samples;  // or Refused
+    } cases[] = {
+        {"the 144-byte file whose data chunk claims 2 GB: its 50 samples",
+         Wave(format + Chunk("data", std::string(100, '\x01'), 0x7FFFFFF0u)), 50},
+        {"the largest length the field holds, and an odd byte at the end",
+         Wave(format + Chunk("data", std::string(7, '\x01'), 0xFFFFFFFFu)), 3},
+        {"a data chunk shorter than the file: the bytes after it are no samples",
+         Wave(format + Chunk("data", std::string(10, '\x01'), 4)), 2},
+        {"a format chunk claiming the whole file hides the data",
+         Wave(Chunk("fmt ", FormatBody(1, 1, 44100, 16), 0x7FFFFFFFu) + Chunk("data", std::string(10, '\x01'))),
+         Refused},
+        {"a minute at 8 kHz, cut to MaxSoundSeconds",
+         Wave(Chunk("fmt ", FormatBody(1, 1, 8000, 8)) + Chunk("data", std::string(8000 * 60, '\x80'))),
+         8000L * MaxSoundSeconds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Result result = Decode(c.Bytes);
+        if (c.Samples == Refused) {
+            EXPECT_FALSE(result.Ok);
+            continue;
+        }
+        ASSERT_TRUE(result.Ok) << result.WhyNot;
+        EXPECT_EQ(static_cast<long>(result.Sound.Samples.size()), c.Samples);
+    }
 }
 
 TEST(WavDecoder, FilesItCannotPlayAreRefusedWithAReason)
