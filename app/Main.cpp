@@ -1,9 +1,9 @@
 // Brimolund's entry point: open the shared objects, start up, hand over to
 // the main menu, and tear down in the reverse order when it returns.
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "app/StartUp.h"
 #include "frontend/MainMenu.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 #include "combat/Bot.h"
 
-#include "app/SharedObjects.h"
 #include "combat/Bullet.h"
 #include "combat/Figure.h"
 #include "combat/Heading.h"
 #include "match/HudText.h"
+#include "platform/SharedObjects.h"
 
 #include <cmath>
 #include <cstdlib>

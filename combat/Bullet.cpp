@@ -1,9 +1,9 @@
 #include "combat/Bullet.h"
 
-#include "app/SharedObjects.h"
 #include "combat/Craters.h"
 #include "match/BoxFaces.h"
 #include "match/Camera.h"
+#include "platform/SharedObjects.h"
 #include "world/WorldGrids.h"
 
 #include <SFML/OpenGL.hpp>

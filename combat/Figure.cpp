@@ -1,10 +1,10 @@
 #include "combat/Figure.h"
 
-#include "app/SharedObjects.h"
 #include "combat/Bullet.h"
 #include "combat/Craters.h"
 #include "match/BoxFaces.h"
 #include "match/Camera.h"
+#include "platform/SharedObjects.h"
 #include "world/WorldGrids.h"
 
 #include <SFML/OpenGL.hpp>

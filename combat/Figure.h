@@ -5,7 +5,7 @@
 // so the shared operations are written once as templates over those fields.
 #pragma once
 
-#include "app/GameWindow.h"
+#include "platform/GameWindow.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 #include "combat/Player.h"
 
-#include "app/SharedObjects.h"
 #include "combat/Bullet.h"
 #include "combat/Figure.h"
 #include "combat/Heading.h"
 #include "match/Camera.h"
 #include "match/HudText.h"
+#include "platform/SharedObjects.h"
 #include "world/LevelFile.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "frontend/AboutPage.h"
 
-#include "app/DataFiles.h"
+#include "platform/DataFiles.h"
 
 #include <fcntl.h>
 #include <spawn.h>

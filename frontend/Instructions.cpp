@@ -1,8 +1,8 @@
 #include "frontend/Instructions.h"
 
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "frontend/ScreenFrame.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 
 sf::Text MakeInstructionsText()
 {

@@ -1,12 +1,12 @@
 #include "frontend/MainMenu.h"
 
-#include "app/DataLoaders.h"
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "frontend/AboutPage.h"
 #include "frontend/Instructions.h"
 #include "frontend/MapSelect.h"
 #include "frontend/ScreenFrame.h"
+#include "platform/DataLoaders.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 
 namespace {
 

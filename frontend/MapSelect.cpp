@@ -1,9 +1,9 @@
 #include "frontend/MapSelect.h"
 
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "frontend/MapRecipes.h"
 #include "frontend/ScreenFrame.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 
 MapSelectScreen::MapSelectScreen()
     : Background(LoadScreenPicture("images//menuback2.png")),

@@ -1,7 +1,7 @@
 #include "frontend/MenuButton.h"
 
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 
 #include <cmath>
 

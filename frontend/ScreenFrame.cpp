@@ -1,9 +1,9 @@
 #include "frontend/ScreenFrame.h"
 
-#include "app/DataLoaders.h"
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "match/WindowEvents.h"
+#include "platform/DataLoaders.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 
 #include <SFML/Window/Event.hpp>
 

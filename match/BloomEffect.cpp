@@ -1,8 +1,8 @@
 #include "match/BloomEffect.h"
 
-#include "app/DataLoaders.h"
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
+#include "platform/DataLoaders.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderStates.hpp>

@@ -1,7 +1,7 @@
 #include "match/Camera.h"
 
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 
 #include <SFML/OpenGL.hpp>
 #include <GL/glu.h>

@@ -1,6 +1,6 @@
 #include "match/HudText.h"
 
-#include "app/SharedObjects.h"
+#include "platform/SharedObjects.h"
 
 sf::Text MakeHudText(const std::string& line, unsigned int characterSize, float x, float y)
 {

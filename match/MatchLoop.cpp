@@ -1,7 +1,5 @@
 #include "match/MatchLoop.h"
 
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "match/BloomEffect.h"
 #include "match/Camera.h"
 #include "match/FastWorldRenderer.h"
@@ -9,6 +7,8 @@
 #include "match/MatchBanner.h"
 #include "match/MatchCombatants.h"
 #include "match/WindowEvents.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 #include "world/DerivedMaps.h"
 
 

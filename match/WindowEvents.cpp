@@ -1,8 +1,8 @@
 #include "match/WindowEvents.h"
 
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "match/Camera.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 
 #include <SFML/OpenGL.hpp>
 

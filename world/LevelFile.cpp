@@ -1,6 +1,6 @@
 #include "world/LevelFile.h"
 
-#include "app/DataFiles.h"
+#include "platform/DataFiles.h"
 #include "world/LevelNumbers.h"
 #include "world/WorldChanges.h"
 #include "world/WorldGrids.h"

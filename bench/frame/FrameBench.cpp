@@ -25,9 +25,7 @@
 // on the calling thread, whose counting the part switches on and off: the
 // total divided by the frames is that part's instructions per frame, the
 // same from run to run on a busy machine as on a quiet one.
-#include "app/GameWindow.h"
 #include "bench/BenchSupport.h"
-#include "app/SharedObjects.h"
 #include "combat/Bullet.h"
 #include "frontend/MapRecipes.h"
 #include "match/BloomEffect.h"
@@ -36,6 +34,8 @@
 #include "match/MatchBanner.h"
 #include "match/MatchCombatants.h"
 #include "match/WorldRenderer.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 #include "world/DerivedMaps.h"
 #include "world/WorldChanges.h"
 #include "world/WorldGrids.h"

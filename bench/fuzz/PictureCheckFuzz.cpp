@@ -1,7 +1,7 @@
 // Fuzz target of the check a picture passes before SFML decodes it. Any input
 // must be judged without a fault, within fixed memory; a passed one must be a
 // PNG whose header states 1 to MaxPictureSide pixels each way.
-#include "app/PictureCheck.h"
+#include "platform/PictureCheck.h"
 
 #include <cstdint>
 #include <cstdio>

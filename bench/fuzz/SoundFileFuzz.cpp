@@ -3,8 +3,8 @@
 // reads its sounds; both must agree, and what comes out must respect every
 // bound: one or two channels, a rate within the accepted range, whole frames,
 // no more samples than the input has bytes, no more than MaxSoundSeconds.
-#include "app/DataFiles.h"
-#include "app/WavDecoder.h"
+#include "platform/DataFiles.h"
+#include "platform/WavDecoder.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -13,8 +13,6 @@
 //   scripts/with-display build-release/bench/bench_match [data dir] [seconds per map] [map|all] [csv file]
 // The csv file gets one line per recorded frame: map, seconds into the
 // recording, milliseconds, strips rebuilt.
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "app/StartUp.h"
 #include "bench/BenchSupport.h"
 #include "combat/Bullet.h"
@@ -23,6 +21,8 @@
 #include "match/FastWorldRenderer.h"
 #include "match/MatchCombatants.h"
 #include "match/MatchLoop.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 
 #include <algorithm>
 #include <cmath>

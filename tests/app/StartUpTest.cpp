@@ -1,7 +1,7 @@
 // What the entry point sets before the first screen. Runs on OpenAL Soft's
 // null backend (ALSOFT_DRIVERS=null, set by CTest).
-#include "app/SharedObjects.h"
 #include "app/StartUp.h"
+#include "platform/SharedObjects.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

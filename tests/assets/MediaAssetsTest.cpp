@@ -1,8 +1,8 @@
 // The committed pictures, sounds and bloom shader: the sizes the screens rely
 // on, the sound format and lengths, sounds that start and end silent and are
 // what the sound tool makes today, and a shader that compiles and glows.
-#include "app/SharedObjects.h"
 #include "match/Camera.h"
+#include "platform/SharedObjects.h"
 #include "sounds/SoundRecipes.h"
 #include "support/TestSupport.h"
 

@@ -2,9 +2,9 @@
 // bullet list, released input, cleared sound requests and a fresh camera.
 #pragma once
 
-#include "app/SharedObjects.h"
 #include "combat/Bullet.h"
 #include "match/Camera.h"
+#include "platform/SharedObjects.h"
 #include "world/WorldGrids.h"
 
 #include <gtest/gtest.h>

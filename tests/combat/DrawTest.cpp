@@ -4,10 +4,10 @@
 // The status lines and the banner read over white.
 #include "CombatFixture.h"
 
-#include "app/GameWindow.h"
 #include "combat/Figure.h"
 #include "match/MatchBanner.h"
 #include "match/MatchCombatants.h"
+#include "platform/GameWindow.h"
 #include "support/TestSupport.h"
 
 #include <SFML/Graphics/Texture.hpp>

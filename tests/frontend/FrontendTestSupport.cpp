@@ -1,7 +1,7 @@
 #include "FrontendTestSupport.h"
 
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 #include "support/TestSupport.h"
 
 #include <SFML/Graphics/Image.hpp>

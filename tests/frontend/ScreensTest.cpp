@@ -2,13 +2,13 @@
 // test in a working directory of their own.
 #include "FrontendTestSupport.h"
 
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "combat/Bullet.h"
 #include "frontend/Instructions.h"
 #include "frontend/MainMenu.h"
 #include "frontend/MapSelect.h"
 #include "match/MatchLoop.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 #include "support/TestSupport.h"
 #include "world/WorldGrids.h"
 

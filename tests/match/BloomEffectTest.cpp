@@ -1,11 +1,11 @@
 #include "MatchFixtures.h"
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "combat/Bullet.h"
 #include "frontend/MapRecipes.h"
 #include "match/BloomEffect.h"
 #include "match/WindowEvents.h"
 #include "match/WorldRenderer.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 #include "support/TestSupport.h"
 
 #define GL_GLEXT_PROTOTYPES 1

@@ -1,6 +1,6 @@
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "match/Camera.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 #include "support/TestSupport.h"
 
 #include <SFML/OpenGL.hpp>

@@ -1,6 +1,6 @@
 #include "MatchFixtures.h"
 
-#include "app/GameWindow.h"
+#include "platform/GameWindow.h"
 #include "support/TestSupport.h"
 
 #include <SFML/OpenGL.hpp>
@@ -44,7 +44,7 @@ sf::Color TopFaceColour(int x, int z)
 
 bool IsBlack(sf::Color colour) { return colour.r == 0 && colour.g == 0 && colour.b == 0; }
 
-#include "app/SharedObjects.h"
+#include "platform/SharedObjects.h"
 
 #include <X11/Xlib.h>
 
@@ -109,7 +109,7 @@ bool LoadTestMap(const MapRecipe& recipe)
     return true;
 }
 
-#include "app/GameWindow.h"
+#include "platform/GameWindow.h"
 
 #include <SFML/System/Sleep.hpp>
 

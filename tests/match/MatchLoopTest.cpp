@@ -1,10 +1,10 @@
 #include "MatchFixtures.h"
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "match/FrameClock.h"
 #include "match/MatchBanner.h"
 #include "match/MatchLoop.h"
 #include "match/WindowEvents.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 #include "support/TestSupport.h"
 
 #include <SFML/Graphics/Image.hpp>

@@ -1,7 +1,7 @@
 #include "MatchFixtures.h"
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "match/WindowEvents.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 #include "support/TestSupport.h"
 
 #include <SFML/OpenGL.hpp>

@@ -1,8 +1,8 @@
 #include "support/TestSupport.h"
 
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "match/Camera.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 
 #include <SFML/OpenGL.hpp>
 #include <GL/glu.h>

@@ -1,4 +1,4 @@
-#include "app/WavDecoder.h"
+#include "platform/WavDecoder.h"
 
 #include <algorithm>
 #include <cstring>

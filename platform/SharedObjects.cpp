@@ -1,7 +1,5 @@
-#include "app/SharedObjects.h"
+#include "platform/SharedObjects.h"
 
-#include "app/GameWindow.h"
-#include "combat/Bullet.h"
 
 namespace {
 InputState WindowInput;
@@ -51,22 +49,4 @@ void DestroyButtonImages()
     ButtonIdleImage = nullptr;
     delete ButtonHoverImage;
     ButtonHoverImage = nullptr;
-}
-
-void OpenSharedObjects()
-{
-    CreateMainWindow(StartTitle, false);  // 1; GameInput (2), GameFont (3), the camera (4) are static
-    OpenSounds();                         // 5 to 9
-    // 10: BulletList is static and starts empty.
-    CreateButtonImages();                 // 11, 12
-}
-
-void CloseSharedObjects()
-{
-    DestroyButtonImages();
-    ClearBullets();
-    CloseSounds();
-    GameFont = sf::Font();  // drops the font's glyph textures while the context exists
-    GameFontBytes = std::vector<char>();
-    DestroyMainWindow();
 }

@@ -1,4 +1,4 @@
-#include "app/PictureCheck.h"
+#include "platform/PictureCheck.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 // Runs on OpenAL Soft's null backend (ALSOFT_DRIVERS=null, set by CTest), which
 // mixes in real time without a sound card.
-#include "app/Audio.h"
+#include "platform/Audio.h"
 #include "support/TestSupport.h"
 
 #include <SFML/Audio/OutputSoundFile.hpp>

@@ -6,12 +6,12 @@
 // (or, where the file format allows, hold what the file really holds), and
 // the next load of a good file into the same object must work.
 #include "HostileData.h"
-#include "app/Audio.h"
-#include "app/DataFiles.h"
-#include "app/DataLoaders.h"
-#include "app/GameWindow.h"
-#include "app/SharedObjects.h"
 #include "match/BloomEffect.h"
+#include "platform/Audio.h"
+#include "platform/DataFiles.h"
+#include "platform/DataLoaders.h"
+#include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 #include "support/TestSupport.h"
 #include "world/LevelFile.h"
 #include "world/WorldGrids.h"

@@ -3,13 +3,13 @@
 // button pictures. BulletList, the tenth of them, lives with the bullets.
 //
 // The window and the button pictures hold OpenGL resources, and SFML opens the
-// display as soon as one is constructed; so they are made by
-// OpenSharedObjects, not at static initialisation, and a test program that
-// links the game opens a window only when a test asks for one.
+// display as soon as one is constructed; so they are made at start-up, not
+// at static initialisation, and a test program that links the game opens a
+// window only when a test asks for one.
 #pragma once
 
-#include "app/Audio.h"
-#include "app/InputState.h"
+#include "platform/Audio.h"
+#include "platform/InputState.h"
 
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -30,15 +30,6 @@ extern sf::Texture* ButtonHoverImage;  // null until opened
 extern sf::Texture* ButtonIdleImage;
 
 constexpr const char* StartTitle = "Brimolund";
-
-// Constructs the shared objects in their order: the window (open, visible,
-// titled "Brimolund"), the audio device and the four sounds, the two empty
-// button pictures. The caller has checked DisplayAvailable().
-void OpenSharedObjects();
-
-// Releases them in the reverse order: the pictures, the bullets, the sounds,
-// the device, the font, and the window last.
-void CloseSharedObjects();
 
 // Opens the audio device and the four sounds from their files (no window).
 void OpenSounds();

@@ -1,6 +1,6 @@
-#include "app/GameWindow.h"
+#include "platform/GameWindow.h"
 
-#include "app/SharedObjects.h"
+#include "platform/SharedObjects.h"
 
 #include <SFML/Window/Mouse.hpp>
 #include <X11/Xlib.h>

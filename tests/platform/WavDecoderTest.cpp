@@ -1,7 +1,7 @@
 // The sound decoder: the WAVE files the game ships decode to what SFML's
 // reader gives, every integer PCM layout converts to 16 bits, and no claim of
 // the file makes it take more than the bytes present (or MaxSoundSeconds).
-#include "app/WavDecoder.h"
+#include "platform/WavDecoder.h"
 #include "support/TestSupport.h"
 
 #include <SFML/Audio/InputSoundFile.hpp>

@@ -1,7 +1,7 @@
 // Where data files are found: the working directory first, entry by entry,
 // then the installed data directory; and how they are read.
 #include "HostileData.h"
-#include "app/DataFiles.h"
+#include "platform/DataFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // given passes (and SFML decodes it), and pictures that are too large, lie
 // about their size, or are not PNG are refused with a reason.
 #include "HostileData.h"
-#include "app/PictureCheck.h"
+#include "platform/PictureCheck.h"
 #include "support/TestSupport.h"
 
 #include <SFML/Graphics/Image.hpp>

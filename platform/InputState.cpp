@@ -1,4 +1,4 @@
-#include "app/InputState.h"
+#include "platform/InputState.h"
 
 void InputState::HandleEvent(const sf::Event& event)
 {

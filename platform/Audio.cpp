@@ -1,7 +1,7 @@
-#include "app/Audio.h"
+#include "platform/Audio.h"
 
-#include "app/DataFiles.h"
-#include "app/WavDecoder.h"
+#include "platform/DataFiles.h"
+#include "platform/WavDecoder.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

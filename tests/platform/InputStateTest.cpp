@@ -1,4 +1,4 @@
-#include "app/InputState.h"
+#include "platform/InputState.h"
 
 #include <gtest/gtest.h>
 

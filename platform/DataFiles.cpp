@@ -1,4 +1,4 @@
-#include "app/DataFiles.h"
+#include "platform/DataFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

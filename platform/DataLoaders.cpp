@@ -1,7 +1,7 @@
-#include "app/DataLoaders.h"
+#include "platform/DataLoaders.h"
 
-#include "app/DataFiles.h"
-#include "app/PictureCheck.h"
+#include "platform/DataFiles.h"
+#include "platform/PictureCheck.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/System/Err.hpp>
