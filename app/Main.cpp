@@ -1,18 +1,41 @@
-// Brimolund's entry point: open the shared objects, start up, hand over to
-// the main menu, and tear down in the reverse order when it returns.
+// Brimolund's entry point: answer --version and --help, or open the shared
+// objects, start up, hand over to the main menu, and tear down in the
+// reverse order when it returns.
+#include "app/CommandLine.h"
 #include "app/StartUp.h"
 #include "frontend/MainMenu.h"
 #include "platform/GameWindow.h"
-#include "platform/SharedObjects.h"
+#include "platform/QuitSignals.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main()
+namespace {
+
+// Prints to the standard output; a text that could not be written (a full
+// disk, a closed pipe) is a failure.
+int PrintText(const std::string& text)
 {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    return written ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    switch (ParseCommandLine(arguments).Action) {
+    case CommandAction::PrintVersion: return PrintText(VersionText(BRIMOLUND_VERSION));
+    case CommandAction::PrintHelp: return PrintText(HelpText());
+    case CommandAction::Play: break;
+    }
     if (!DisplayAvailable()) {
         std::fprintf(stderr, "brimolund: cannot open the X display (is DISPLAY set?)\n");
         return 1;
     }
+    InstallQuitSignals();
     OpenSharedObjects();
     SetSoundVolumes();
     StartUp();

@@ -23,8 +23,26 @@ void StartUp()
     AllocateWorldGrids();
 }
 
+namespace {
+
+// The window's icon, the menu entry's picture at 64 pixels, given to every
+// window the game creates. A missing icon is one line; the windows then
+// have the desktop's default.
+void LoadWindowIcon()
+{
+    sf::Image icon;
+    if (!LoadPictureImage(icon, "images//icon.png"))
+        return;
+    const sf::Uint8* pixels = icon.getPixelsPtr();
+    const std::size_t count = static_cast<std::size_t>(icon.getSize().x) * icon.getSize().y * 4u;
+    SetWindowIcon(std::vector<sf::Uint8>(pixels, pixels + count), icon.getSize().x, icon.getSize().y);
+}
+
+}  // namespace
+
 void OpenSharedObjects()
 {
+    LoadWindowIcon();
     CreateMainWindow(StartTitle, false);  // 1; GameInput (2), GameFont (3), the camera (4) are static
     OpenSounds();                         // 5 to 9
     // 10: BulletList is static and starts empty.

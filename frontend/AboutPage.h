@@ -32,12 +32,15 @@ public:
     // the page, and a held button opens nothing more. Then reaps.
     void Update(bool pressed);
 
+    // Reaps the openers that have finished, without waiting: for a pass
+    // that draws nothing and so knows nothing of the button.
+    void Reap();
+
     // Openers started and not yet seen to finish.
     int Running() const { return static_cast<int>(Openers.size()); }
 
 private:
     void Open();
-    void Reap();
 
     bool WasPressed = false;
     std::vector<pid_t> Openers;

@@ -1,6 +1,7 @@
 #include "frontend/Instructions.h"
 
 #include "frontend/ScreenFrame.h"
+#include "frontend/ScreenRedraw.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 
@@ -32,9 +33,14 @@ void InstructionsScreen::Draw()
 void RunInstructions()
 {
     InstructionsScreen screen;
-    // Each pass: events; drawing; "Back" leaves before presenting; present.
+    ScreenRedraw redraw;
+    // Each pass: events; unless the screen is still (ScreenRedraw), drawing;
+    // "Back" leaves before presenting; present.
     while (MainWindowOpen()) {
-        HandleScreenEvents();
+        if (!redraw.Due(HandleScreenEvents())) {
+            WaitFrame();
+            continue;
+        }
         screen.Draw();
         if (screen.Back.Pressed)
             return;

@@ -4,6 +4,7 @@
 #include "frontend/Instructions.h"
 #include "frontend/MapSelect.h"
 #include "frontend/ScreenFrame.h"
+#include "frontend/ScreenRedraw.h"
 #include "platform/DataLoaders.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
@@ -46,19 +47,29 @@ void RunMainMenu()
 {
     MainMenuScreen screen;
     AboutPageOpener about;
-    // Each pass: events; drawing; present; then the pressed button's screen,
-    // which the menu waits for. The rectangles do not overlap, so at most one
-    // action is taken a pass. "About" is the exception to the buttons' rule
-    // that a held button acts in every pass: the page opens once per press,
-    // in the background, and the menu never waits for it.
+    ScreenRedraw redraw;
+    // Each pass: events; unless the screen is still (ScreenRedraw), drawing,
+    // present, then the pressed button's screen, which the menu waits for.
+    // The rectangles do not overlap, so at most one action is taken a pass.
+    // "About" is the exception to the buttons' rule that a held button acts
+    // in every pass: the page opens once per press, in the background, and
+    // the menu never waits for it; finished openers are reaped in every pass.
     while (MainWindowOpen()) {
-        HandleScreenEvents();
+        if (!redraw.Due(HandleScreenEvents())) {
+            about.Reap();
+            WaitFrame();
+            continue;
+        }
         screen.Draw();
         PresentFrame();
-        if (screen.Instructions.Pressed)
+        if (screen.Instructions.Pressed) {
             RunInstructions();
+            redraw.Invalidate();
+        }
         about.Update(screen.About.Pressed);
-        if (screen.PlayGame.Pressed)
+        if (screen.PlayGame.Pressed) {
             RunMapSelect();
+            redraw.Invalidate();
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "frontend/MapRecipes.h"
 #include "frontend/ScreenFrame.h"
+#include "frontend/ScreenRedraw.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 
@@ -28,11 +29,16 @@ void MapSelectScreen::Draw()
 void RunMapSelect()
 {
     MapSelectScreen screen;
-    // Each pass: events; drawing; "Back" leaves before presenting; a chosen
-    // map plays its match to the end; present. The button rectangles do not
-    // overlap, so at most one map is chosen a pass.
+    ScreenRedraw redraw;
+    // Each pass: events; unless the screen is still (ScreenRedraw), drawing;
+    // "Back" leaves before presenting; a chosen map plays its match to the
+    // end; present. The button rectangles do not overlap, so at most one map
+    // is chosen a pass.
     while (MainWindowOpen()) {
-        HandleScreenEvents();
+        if (!redraw.Due(HandleScreenEvents())) {
+            WaitFrame();
+            continue;
+        }
         screen.Draw();
         if (screen.Back.Pressed)
             return;
@@ -42,6 +48,8 @@ void RunMapSelect()
             PlayIce();
         if (screen.Island.Pressed)
             PlayIsland();
+        if (screen.Canyon.Pressed || screen.Ice.Pressed || screen.Island.Pressed)
+            redraw.Invalidate();
         PresentFrame();
     }
 }

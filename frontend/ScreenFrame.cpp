@@ -15,11 +15,15 @@ sf::Texture LoadScreenPicture(const std::string& path)
     return picture;
 }
 
-void HandleScreenEvents()
+bool HandleScreenEvents()
 {
+    bool any = false;
     sf::Event event{};
-    while (PollWindowEvent(event))
+    while (PollWindowEvent(event)) {
         HandleWindowEvent(event);
+        any = true;
+    }
+    return any;
 }
 
 void MakeWindowCurrent()
@@ -30,6 +34,9 @@ void MakeWindowCurrent()
 
 void DrawBackground(const sf::Sprite& background)
 {
+    // Bars beside a picture shown at its own shape (full screen) are black.
+    if (MainWindowOpen() && !PictureCoversWindow())
+        MainWindow->clear(sf::Color::Black);
     const sf::Texture* picture = background.getTexture();
     if (!picture || picture->getSize().x == 0 || picture->getSize().y == 0) {
         if (MainWindowOpen())

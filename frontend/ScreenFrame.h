@@ -15,13 +15,15 @@ sf::Texture LoadScreenPicture(const std::string& path);
 
 // Takes every pending event of MainWindow, in order, through PollWindowEvent
 // (so GameInput sees it) and HandleWindowEvent (close, Escape, F, resize).
-void HandleScreenEvents();
+// True when there was any.
+bool HandleScreenEvents();
 
 // Makes MainWindow's OpenGL context current, when there is a window.
 void MakeWindowCurrent();
 
 // Draws the background sprite at the start of a pass. A screen does not clear
-// its frame: the picture covers it. An empty picture covers nothing, and the
+// its frame: the picture covers it, but for the bars beside a full-screen
+// picture, which are cleared to black. An empty picture covers nothing, and the
 // back buffer then holds whatever an earlier frame or screen left there, so
 // the frame is cleared to black instead.
 void DrawBackground(const sf::Sprite& background);

@@ -1,6 +1,7 @@
 #include "match/Camera.h"
 
 #include "platform/GameWindow.h"
+#include "platform/PictureArea.h"
 #include "platform/SharedObjects.h"
 
 #include <SFML/OpenGL.hpp>
@@ -45,12 +46,13 @@ void SetupSceneState(unsigned width, unsigned height)
 
 void SetupScene()
 {
-    const sf::Vector2u size = WindowSize();
-    SetupSceneState(size.x, size.y);
+    // The scene is drawn into the picture (platform/PictureArea.h), of the
+    // picture's shape whatever the window's.
+    SetupSceneState(PictureWidth, PictureHeight);
 
     // 2-D drawing is wrapped in pushGLStates/popGLStates by its callers
     // (DrawOverlay), which keeps this 3-D state intact.
-    SetCursorPosition(static_cast<int>(size.x / 2), static_cast<int>(size.y / 2));
+    SetCursorPosition(PictureWidth / 2, PictureHeight / 2);
 }
 
 void ClearScene() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
@@ -67,20 +69,21 @@ void UpdateCamera(Camera& camera, float frameSeconds)
     camera.Eye = Vec3{camera.FocusX + EyeOffset, EyeHeight, camera.FocusZ + EyeOffset};
     const float step = ScrollSpeed * frameSeconds;
 
-    // Each test reads the mouse and the window size afresh; strict, in double.
-    if (static_cast<double>(GameInput->GetMouseX()) > ScrollHigh * WindowSize().x) {
+    // Each test reads the mouse afresh; strict, in double. The bands are the
+    // picture's, in which the pointer is given, whatever the window's size.
+    if (static_cast<double>(GameInput->GetMouseX()) > ScrollHigh * PictureWidth) {
         camera.FocusX += step;
         camera.FocusZ -= step;
     }
-    if (static_cast<double>(GameInput->GetMouseX()) < ScrollLow * WindowSize().x) {
+    if (static_cast<double>(GameInput->GetMouseX()) < ScrollLow * PictureWidth) {
         camera.FocusX -= step;
         camera.FocusZ += step;
     }
-    if (static_cast<double>(GameInput->GetMouseY()) > ScrollHigh * WindowSize().y) {
+    if (static_cast<double>(GameInput->GetMouseY()) > ScrollHigh * PictureHeight) {
         camera.FocusX += step;
         camera.FocusZ += step;
     }
-    if (static_cast<double>(GameInput->GetMouseY()) < ScrollLow * WindowSize().y) {
+    if (static_cast<double>(GameInput->GetMouseY()) < ScrollLow * PictureHeight) {
         camera.FocusX -= step;
         camera.FocusZ -= step;
     }

@@ -21,8 +21,9 @@ struct Camera {
 extern Camera SceneCamera;
 
 // Puts OpenGL into the 3-D state every drawing operation relies on (culling,
-// depth, one head-light, 60-degree perspective for the window's aspect) and
-// moves the cursor to the window centre. Needs MainWindow's context active.
+// depth, one head-light, 60-degree perspective of the picture's 4:3 shape,
+// which the window shows stretched or whole) and moves the cursor to the
+// picture's centre. Needs MainWindow's context active.
 void SetupScene();
 
 // The OpenGL part of SetupScene for a drawing surface of this size (the
@@ -40,5 +41,5 @@ void ClearScene();
 void ApplyCamera();
 
 // Places the eye above and beside the focus, then scrolls the focus while the
-// mouse is outside the middle band (0.4..0.6) of the window on either axis.
+// mouse is outside the middle band (0.4..0.6) of the picture on either axis.
 void UpdateCamera(Camera& camera, float frameSeconds);

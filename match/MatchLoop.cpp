@@ -61,6 +61,10 @@ void HandleMatchEvent(const sf::Event& event, bool& paused)
         (event.key.code == sf::Keyboard::P || event.key.code == sf::Keyboard::Space ||
          event.key.code == sf::Keyboard::Escape))
         paused = !paused;
+    // Another window took the keyboard (a notification, a switch to another
+    // program): the player is not looking, so the match waits for them.
+    if (event.type == sf::Event::LostFocus)
+        paused = true;
 }
 
 void RunMatch(float startX, float startZ)

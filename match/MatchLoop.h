@@ -11,9 +11,10 @@ class MatchCombatants;
 
 void RunMatch(float startX, float startZ);
 
-// The match's own event rule on top of every screen's (HandleWindowEvent):
-// a key press of P, Space or Escape flips paused. Escape thus both closes the
-// window and flips the pause.
+// The match's own event rules on top of every screen's (HandleWindowEvent):
+// a key press of P, Space or Escape flips paused (Escape thus both closes the
+// window and flips the pause); losing the focus pauses, as P would, and the
+// match stays paused until the player resumes it.
 void HandleMatchEvent(const sf::Event& event, bool& paused);
 
 // What one finished frame of RunMatch left behind (for tests).

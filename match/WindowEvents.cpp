@@ -4,19 +4,12 @@
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 
-#include <SFML/OpenGL.hpp>
 
 bool FullscreenMode = false;
 
 namespace {
 
 constexpr const char* RecreatedTitle = "Quarrendel";
-
-void SetViewportToWindow()
-{
-    const sf::Vector2u size = WindowSize();
-    glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-}
 
 }  // namespace
 
@@ -35,7 +28,7 @@ void HandleWindowEvent(const sf::Event& event)
     // The window's current size, not the one in the event: later resizes may
     // already be queued behind this one.
     if (event.type == sf::Event::Resized && MainWindowOpen())
-        SetViewportToWindow();
+        FitPictureToWindow();
 }
 
 void ToggleWindowMode()
@@ -47,5 +40,5 @@ void ToggleWindowMode()
     // The new context starts from OpenGL's defaults.
     MainWindow->setActive(true);
     SetupScene();
-    SetViewportToWindow();
+    FitPictureToWindow();
 }

@@ -7,9 +7,10 @@
 extern bool FullscreenMode;
 
 // Close request and Escape close MainWindow; F toggles the window mode; a
-// resize sets the viewport from the window's current size.
+// resize fits the picture (the 2-D view and the 3-D viewport) to the
+// window's current size.
 void HandleWindowEvent(const sf::Event& event);
 
 // Re-creates MainWindow, titled "Quarrendel", in the other mode, then
-// restores the scene state and the viewport.
+// restores the scene state and fits the picture to the new window.
 void ToggleWindowMode();

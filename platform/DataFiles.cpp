@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -14,10 +16,19 @@ namespace {
 // layout for games (/usr/games and /usr/share/games/<name>).
 constexpr const char* DataBesideExecutable = "../share/games/brimolund/";
 
-bool EntryExists(const std::string& path)
+// The build's source data directory, when the build compiled it in (a
+// package build does not: its game reads only what is installed).
+#ifdef BRIMOLUND_BUILD_DATA_DIR
+constexpr const char* CompiledBuildTreeData = BRIMOLUND_BUILD_DATA_DIR;
+#else
+constexpr const char* CompiledBuildTreeData = "";
+#endif
+
+bool IsReadableDirectory(const std::string& path)
 {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           ::access(path.c_str(), R_OK | X_OK) == 0;
 }
 
 std::string ExecutableDirectory()
@@ -38,9 +49,19 @@ std::string WithSlash(const std::string& directory)
     return directory + '/';
 }
 
-std::string& InstalledDirectoryOverride()
+// An absolute form of a directory named by the environment, so that the
+// about page's path is absolute and a later change of the working directory
+// does not move the data.
+std::string Absolute(const std::string& directory)
 {
-    static std::string directory;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(directory, error);
+    return error ? directory : absolute.lexically_normal().string();
+}
+
+std::optional<std::string>& ChosenDirectory()
+{
+    static std::optional<std::string> directory;
     return directory;
 }
 
@@ -112,31 +133,56 @@ std::string ReadRegularFile(const std::string& path, std::size_t maxBytes, std::
 
 }  // namespace
 
-const std::string& InstalledDataDirectory()
+std::string InstalledDataDirectory()
 {
-    if (!InstalledDirectoryOverride().empty())
-        return InstalledDirectoryOverride();
-    static const std::string directory = [] {
-        const std::string executableDirectory = ExecutableDirectory();
-        return executableDirectory.empty() ? std::string() : executableDirectory + DataBesideExecutable;
-    }();
-    return directory;
+    const std::string executableDirectory = ExecutableDirectory();
+    if (executableDirectory.empty())
+        return {};
+    return std::filesystem::path(executableDirectory + DataBesideExecutable).lexically_normal().string();
 }
 
-void SetInstalledDataDirectory(const std::string& directory)
+std::string BuildTreeDataDirectory() { return WithSlash(CompiledBuildTreeData); }
+
+std::string ChooseDataDirectory(const char* environmentValue, const std::string& installed,
+                                const std::string& buildTree, std::ostream& report)
 {
-    InstalledDirectoryOverride() = WithSlash(directory);
+    if (environmentValue) {
+        const std::string named = environmentValue;
+        if (IsReadableDirectory(named)) {
+            const std::string directory = WithSlash(Absolute(named));
+            report << "brimolund: data from " << directory << " (BRIMOLUND_DATA_DIR)" << std::endl;
+            return directory;
+        }
+        report << "brimolund: BRIMOLUND_DATA_DIR=\"" << named
+               << "\" is not a readable directory; it is not used" << std::endl;
+    }
+    if (IsReadableDirectory(installed))
+        return WithSlash(installed);
+    if (IsReadableDirectory(buildTree)) {
+        report << "brimolund: data from the build's source tree, " << WithSlash(buildTree) << std::endl;
+        return WithSlash(buildTree);
+    }
+    report << "brimolund: no data directory: " << (installed.empty() ? "(unknown)" : installed)
+           << " is none" << std::endl;
+    return WithSlash(installed);
 }
+
+const std::string& DataDirectory()
+{
+    std::optional<std::string>& chosen = ChosenDirectory();
+    if (!chosen)
+        chosen = ChooseDataDirectory(std::getenv("BRIMOLUND_DATA_DIR"), InstalledDataDirectory(),
+                                     BuildTreeDataDirectory(), std::cerr);
+    return *chosen;
+}
+
+void SetDataDirectory(const std::string& directory) { ChosenDirectory() = WithSlash(directory); }
 
 std::string DataPath(const std::string& relative)
 {
-    if (relative.empty() || relative.front() == '/' || EntryExists(relative))
+    if (relative.empty() || relative.front() == '/')
         return relative;
-    const std::string& installed = InstalledDataDirectory();
-    if (installed.empty())
-        return relative;
-    const std::string candidate = installed + relative;
-    return EntryExists(candidate) ? candidate : relative;
+    return DataDirectory() + relative;
 }
 
 std::optional<std::vector<char>> ReadDataFile(const std::string& name, std::size_t maxBytes,

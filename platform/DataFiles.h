@@ -1,15 +1,20 @@
 // Where the game finds its data files, and the one way it reads them. Owned by
 // the shell; every loader reads its file through ReadDataFile.
 //
-// A data file keeps the name the game has always given it, relative to the
-// working directory ("levels//canyon.txt", "bloom.sfx"). When the working
-// directory has an entry of that name, that entry is the file: started from
-// its data directory, as ./play does, the game reads what it always read.
-// Otherwise the file is the one installed beside the executable, in
-// <executable's directory>/../share/games/brimolund, so an installed, an
-// unpacked and a relocated tree all find their data; no absolute path is
-// compiled in. Files the game writes ("level.txt") are not data files: they
-// stay in the working directory.
+// A data file keeps the name the game has always given it ("levels//canyon.txt",
+// "bloom.sfx"), relative to one data directory, chosen once at start-up
+// (ChooseDataDirectory) and never per file:
+//   1. BRIMOLUND_DATA_DIR, when it names a readable directory (tests,
+//      development, a player's own modified copy of the data);
+//   2. the installed data beside the executable,
+//      <executable's directory>/../share/games/brimolund, so an installed, an
+//      unpacked and a relocated tree all find their data;
+//   3. the source tree's data/ of the build that made the executable, when
+//      that build compiled it in (a build tree's game, its tests and its
+//      benchmarks, started from anywhere).
+// The working directory is never looked in: a file there that bears a data
+// file's name does not replace it. Files the game writes ("level.txt") are
+// not data files: they stay in the working directory.
 #pragma once
 
 #include <cstddef>
@@ -18,18 +23,35 @@
 #include <string>
 #include <vector>
 
-// The path to read for the data file `relative`: `relative` itself, or the
-// installed copy. When neither exists, `relative` (the load then fails as a
-// missing file does).
+// The path to read for the data file `relative`: the data directory followed
+// by `relative`. An absolute path is its own.
 std::string DataPath(const std::string& relative);
+
+// The data directory, with a trailing '/': chosen on first use from the
+// environment and the executable's place (ChooseDataDirectory, saying its
+// line on the error stream) unless set before.
+const std::string& DataDirectory();
+
+// Where each candidate is, and the choice among them: BRIMOLUND_DATA_DIR's
+// value (null when unset), the installed directory and the build tree's
+// (empty when not compiled in). A value that is not a readable directory is
+// one line on `report`, and the choice goes on without it; the installed
+// directory is taken silently; any other choice is said in one line. When no
+// candidate is a directory, the installed one is taken (every load then
+// fails as a missing file does) and that is said too.
+std::string ChooseDataDirectory(const char* environmentValue, const std::string& installed,
+                                const std::string& buildTree, std::ostream& report);
 
 // The installed data directory beside the executable, with a trailing '/';
 // empty when the executable's own location cannot be read.
-const std::string& InstalledDataDirectory();
+std::string InstalledDataDirectory();
 
-// For tests: use `directory` (with or without a trailing '/') as the
-// installed data directory instead of the one beside the executable.
-void SetInstalledDataDirectory(const std::string& directory);
+// The source tree's data directory compiled into this build, or empty.
+std::string BuildTreeDataDirectory();
+
+// For tests: use `directory` (with or without a trailing '/') as the data
+// directory from now on.
+void SetDataDirectory(const std::string& directory);
 
 // The largest data file of each kind that the game reads; a larger one is
 // refused before anything is read, as a missing file would be.

@@ -49,9 +49,9 @@ bool Refuse(const char* kind, const std::string& name, const std::string& reason
 
 }  // namespace
 
-bool LoadPicture(sf::Texture& picture, const std::string& name)
+bool LoadPictureImage(sf::Image& image, const std::string& name)
 {
-    picture = sf::Texture();
+    image = sf::Image();
     const std::optional<std::vector<char>> bytes = ReadDataFile(name, MaxPictureFileBytes, sf::err());
     if (!bytes)
         return false;  // ReadDataFile has said why
@@ -59,11 +59,22 @@ bool LoadPicture(sf::Texture& picture, const std::string& name)
     if (!problem.empty())
         return Refuse("Picture", name, problem);
     std::string said;
-    const auto decode = [&bytes, &picture] {
-        sf::Image image;
-        return image.loadFromMemory(bytes->data(), bytes->size()) && picture.loadFromImage(image);
-    };
-    if (!CatchingLibraryWords(decode, said)) {
+    if (!CatchingLibraryWords([&bytes, &image] { return image.loadFromMemory(bytes->data(), bytes->size()); },
+                              said)) {
+        image = sf::Image();
+        return Refuse("Picture", name, said);
+    }
+    return true;
+}
+
+bool LoadPicture(sf::Texture& picture, const std::string& name)
+{
+    picture = sf::Texture();
+    sf::Image image;
+    if (!LoadPictureImage(image, name))
+        return false;
+    std::string said;
+    if (!CatchingLibraryWords([&image, &picture] { return picture.loadFromImage(image); }, said)) {
         picture = sf::Texture();
         return Refuse("Picture", name, said);
     }

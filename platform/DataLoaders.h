@@ -10,6 +10,7 @@
 #pragma once
 
 #include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Shader.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
@@ -20,6 +21,10 @@
 // PNG only, at most MaxPictureSide pixels each way. Needs a current OpenGL
 // context, as every texture does. On failure `picture` is empty (size 0 x 0).
 bool LoadPicture(sf::Texture& picture, const std::string& name);
+
+// The same into an image in memory, which needs no OpenGL context (the
+// window's icon). On failure `image` is empty.
+bool LoadPictureImage(sf::Image& image, const std::string& name);
 
 // Loads the font `name` into `font`. FreeType reads glyphs from the file's
 // bytes for as long as the font is used, so they are kept in `bytes`, which

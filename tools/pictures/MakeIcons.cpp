@@ -3,8 +3,10 @@
 // above a corner with the game's own renderer, a crater bitten into the
 // corner nearest the eye; transparent around it. The block is drawn once,
 // large, and scaled down to each size, so its edges stay smooth.
+// With a data directory, the 64-pixel icon also goes to
+// <data dir>/images/icon.png, the icon of the game's windows.
 // Needs a display (run under scripts/with-display).
-// Usage: make_icons <icon dir>
+// Usage: make_icons <icon dir> [<data dir>]
 #include "levels/LevelBuilders.h"
 #include "pictures/BlockScene.h"
 #include "pictures/PictureOps.h"
@@ -38,6 +40,9 @@ constexpr float CraterRadius = 5.0f;
 // The picture everything is cut from: large enough that every icon size is
 // at least eight source pixels per icon pixel.
 constexpr unsigned DrawSize = 2048;
+
+// The size of the icon the game gives its windows.
+constexpr unsigned WindowIconSize = 64;
 // Room left around the block, as a share of the icon's side.
 constexpr float Margin = 0.03f;
 
@@ -93,7 +98,7 @@ sf::Image DrawBlock()
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: make_icons <icon dir>\n";
+        std::cerr << "usage: make_icons <icon dir> [<data dir>]\n";
         return 2;
     }
     const std::filesystem::path icons = argv[1];
@@ -101,8 +106,12 @@ int main(int argc, char** argv)
     const sf::Image block = DrawBlock();
     const sf::IntRect square = SquareAroundDrawn(block);
     bool saved = true;
-    for (unsigned size : {48u, 64u, 128u, 256u})
-        saved &= pictures::ScaleDown(block, square, size, size).saveToFile((icons / ("brimolund-" + std::to_string(size) + ".png")).string());
+    for (unsigned size : {48u, 64u, 128u, 256u}) {
+        const sf::Image icon = pictures::ScaleDown(block, square, size, size);
+        saved &= icon.saveToFile((icons / ("brimolund-" + std::to_string(size) + ".png")).string());
+        if (size == WindowIconSize && argc > 2)
+            saved &= icon.saveToFile((std::filesystem::path(argv[2]) / "images" / "icon.png").string());
+    }
     if (!saved)
         std::cerr << "could not write every icon into " << icons << "\n";
     return saved ? 0 : 1;
