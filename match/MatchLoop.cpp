@@ -54,17 +54,31 @@ void DrawMatchFrame(MatchCombatants& combatants, BloomEffect& bloom, const sf::T
 
 }  // namespace
 
-void HandleMatchEvent(const sf::Event& event, bool& paused)
+void HandleMatchEvent(const sf::Event& event, MatchEventState& state)
 {
     HandleWindowEvent(event);
     if (event.type == sf::Event::KeyPressed &&
         (event.key.code == sf::Keyboard::P || event.key.code == sf::Keyboard::Space ||
          event.key.code == sf::Keyboard::Escape))
-        paused = !paused;
-    // Another window took the keyboard (a notification, a switch to another
-    // program): the player is not looking, so the match waits for them.
+        state.Paused = !state.Paused;
     if (event.type == sf::Event::LostFocus)
-        paused = true;
+        state.FocusAway = true;
+    if (event.type == sf::Event::GainedFocus)
+        state.FocusAway = false;
+}
+
+void HandleMatchEvents(MatchEventState& state)
+{
+    state.FocusAway = false;
+    sf::Event event;
+    while (PollMatchEvent(event))
+        HandleMatchEvent(event, state);
+    // Another window took the keyboard (a notification, a switch to another
+    // program): the player is not looking, so the match waits for them. A
+    // loss that the same frame's events take back is none: re-creating the
+    // window (F) loses and regains the focus at once.
+    if (state.FocusAway)
+        state.Paused = true;
 }
 
 void RunMatch(float startX, float startZ)
@@ -88,9 +102,9 @@ void RunMatch(float startX, float startZ)
     // advance by that duration.
     bool over = false;
     for (int frame = 0; MainWindowOpen() && !over; ++frame) {
-        sf::Event event;
-        while (PollMatchEvent(event))
-            HandleMatchEvent(event, paused);
+        MatchEventState events{paused};
+        HandleMatchEvents(events);
+        paused = events.Paused;
 
         DrawMatchFrame(combatants, bloom, banner);
 

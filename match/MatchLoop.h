@@ -11,11 +11,21 @@ class MatchCombatants;
 
 void RunMatch(float startX, float startZ);
 
+// The pause state as a frame's events leave it.
+struct MatchEventState {
+    bool Paused = false;
+    bool FocusAway = false;  // the frame's last focus event was a loss
+};
+
 // The match's own event rules on top of every screen's (HandleWindowEvent):
-// a key press of P, Space or Escape flips paused (Escape thus both closes the
-// window and flips the pause); losing the focus pauses, as P would, and the
-// match stays paused until the player resumes it.
-void HandleMatchEvent(const sf::Event& event, bool& paused);
+// a key press of P, Space or Escape flips Paused (Escape thus both closes the
+// window and flips the pause); a loss or a gain of the focus is noted.
+void HandleMatchEvent(const sf::Event& event, MatchEventState& state);
+
+// Handles every event of the frame, in order; then, when the frame's last
+// focus event was a loss, pauses, as P would: the match stays paused until
+// the player resumes it.
+void HandleMatchEvents(MatchEventState& state);
 
 // What one finished frame of RunMatch left behind (for tests).
 struct MatchFrameReport {

@@ -8,10 +8,7 @@
 
 TEST(StartUp, TheFourSoundsGetTheirOwnVolumes)
 {
-    {
-        ScopedWorkingDir inData(std::filesystem::path(BRIMOLUND_SOURCE_DIR) / "data");
-        OpenSounds();
-    }
+    OpenSounds();
     const struct {
         const char* Name;
         const Sound& Effect;

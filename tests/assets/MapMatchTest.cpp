@@ -31,10 +31,7 @@ TEST_P(MapMatch, EndsWithinTwoMinutesWithAnIdlePlayer)
     AllocateWorldGrids();
     for (unsigned seed = 1; seed <= 3; ++seed) {
         std::srand(seed);
-        {
-            const ScopedWorkingDir inData(std::string(BRIMOLUND_SOURCE_DIR) + "/data");
-            ApplyRecipe(*GetParam().Recipe);
-        }
+        ApplyRecipe(*GetParam().Recipe);
         MatchCombatants combatants(GetParam().Recipe->StartX, GetParam().Recipe->StartZ);
         UpdateExposure();
         UpdateShadows();

@@ -58,10 +58,7 @@ TEST_P(MapViewTest, CoversTheViewInTheMapsColours)
 {
     OpenTestWindow();
     AllocateWorldGrids();
-    {
-        const ScopedWorkingDir inData(std::string(BRIMOLUND_SOURCE_DIR) + "/data");
-        ApplyRecipe(*GetParam().Recipe);
-    }
+    ApplyRecipe(*GetParam().Recipe);
     UpdateExposure();
     UpdateShadows();
     SceneCamera = Camera();

@@ -21,11 +21,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // A directory holding about.html and an xdg-open made of `script`, first in
-// PATH and the working directory while the object lives.
+// PATH, the working directory and the data directory while the object lives.
 class StubOpener {
 public:
     explicit StubOpener(const std::string& name, const std::string& script)
-        : Dir(MakeTempDir(name)), OldPath(std::getenv("PATH") ? std::getenv("PATH") : ""), InDir(Dir)
+        : Dir(MakeTempDir(name)), OldPath(std::getenv("PATH") ? std::getenv("PATH") : ""), InDir(Dir), InData(Dir)
     {
         std::ofstream(Dir / "about.html") << "<html></html>\n";
         std::ofstream(Dir / AboutOpener) << "#!/bin/sh\n" << script;
@@ -41,6 +41,7 @@ public:
 private:
     const std::string OldPath;
     ScopedWorkingDir InDir;
+    ScopedDataDirectory InData;
 };
 
 // Runs passes of the menu (one every 10 ms, "About" as given) until the

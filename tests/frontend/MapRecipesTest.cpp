@@ -100,7 +100,7 @@ TEST(MapRecipeTable, ThreeMapsAsDesigned)
 
 TEST_F(MapRecipesTest, CanyonColoursEverySlotAndNoEmptyCell)
 {
-    ScopedWorkingDir inDir(Dir);
+    ScopedDataDirectory inDir(Dir);
     ApplyRecipe(CanyonRecipe);
     int wrong = 0;
     for (int x = 0; x < WorldWidth; ++x)
@@ -116,7 +116,7 @@ TEST_F(MapRecipesTest, CanyonColoursEverySlotAndNoEmptyCell)
 
 TEST_F(MapRecipesTest, IceLeavesSlotTwoAsItWas)
 {
-    ScopedWorkingDir inDir(Dir);
+    ScopedDataDirectory inDir(Dir);
     ApplyRecipe(IceRecipe);
     const MaterialTint white{1, 0.9f, 0.9f, 0.9f};
     const MaterialTint blue{3, 0.0f, 0.0f, 0.5f};
@@ -136,7 +136,7 @@ TEST_F(MapRecipesTest, IceLeavesSlotTwoAsItWas)
 
 TEST_F(MapRecipesTest, IslandFloodsItsLowestLayersBeforeTheTints)
 {
-    ScopedWorkingDir inDir(Dir);
+    ScopedDataDirectory inDir(Dir);
     ApplyRecipe(IslandRecipe);
     int wrong = 0;
     for (int x = 0; x < WorldWidth; ++x)

@@ -83,7 +83,7 @@ TEST_F(ScreensTest, InstructionsPassDrawsPictureTextAndBack)
 {
     const auto dir = MakeTempDir("instructions");
     WritePicture(dir / "images" / "menuback3.png", BackgroundColour, 800, 600);
-    ScopedWorkingDir inDir(dir);
+    ScopedDataDirectory inDir(dir);
     InstructionsScreen screen;
     SetMouse(20, 20, true);  // over nothing
     screen.Draw();
@@ -107,7 +107,7 @@ TEST_F(ScreensTest, MapSelectPassLightsOnlyTheButtonUnderThePointer)
 {
     const auto dir = MakeTempDir("mapselect");
     WritePicture(dir / "images" / "menuback2.png", BackgroundColour, 800, 600);
-    ScopedWorkingDir inDir(dir);
+    ScopedDataDirectory inDir(dir);
     MapSelectScreen screen;
     struct Case {
         int X;
@@ -139,7 +139,7 @@ TEST_F(ScreensTest, MainMenuLoadsTheButtonPicturesBeforeItsButtons)
     WritePicture(dir / "images" / "menuback.png", BackgroundColour, 800, 600);
     WritePicture(dir / "images" / "buttons.png", sf::Color(250, 200, 0), 299, 47);
     WritePicture(dir / "images" / "buttonu.png", sf::Color(0, 200, 250), 299, 47);
-    ScopedWorkingDir inDir(dir);
+    ScopedDataDirectory inDir(dir);
     MainMenuScreen screen;
     SetMouse(300, 420, false);  // over "Play Game"
     screen.Draw();
@@ -205,7 +205,7 @@ TEST_F(ScreensTest, MainMenuButtonsStandWhereAPlayerFindsThem)
 {
     const auto dir = MakeTempDir("mainmenu-places");
     WritePicture(dir / "images" / "menuback.png", BackgroundColour, 800, 600);
-    ScopedWorkingDir inDir(dir);
+    ScopedDataDirectory inDir(dir);
     MainMenuScreen screen;
     ExpectButtonsAt([&screen] { screen.Draw(); },
                     {{&screen.Instructions, 251, 300}, {&screen.PlayGame, 251, 400}, {&screen.About, 501, 553}});
@@ -215,7 +215,7 @@ TEST_F(ScreensTest, MapSelectButtonsStandWhereAPlayerFindsThem)
 {
     const auto dir = MakeTempDir("mapselect-places");
     WritePicture(dir / "images" / "menuback2.png", BackgroundColour, 800, 600);
-    ScopedWorkingDir inDir(dir);
+    ScopedDataDirectory inDir(dir);
     MapSelectScreen screen;
     ExpectButtonsAt([&screen] { screen.Draw(); }, {{&screen.Back, 0, 553},
                                                    {&screen.Canyon, 251, 100},
@@ -229,7 +229,6 @@ TEST_F(ScreensTest, MapSelectButtonsStandWhereAPlayerFindsThem)
 TEST_F(ScreensTest, MapSelectPresentsNothingOnBackAndAPassFrameOnlyAfterItsMatch)
 {
     AllocateWorldGrids();
-    ScopedWorkingDir inData(std::filesystem::path(BRIMOLUND_SOURCE_DIR) / "data");
     int presented = 0;
     // A pass that never sees its press would run for ever: closing the
     // window ends the screen.
@@ -272,7 +271,7 @@ TEST_F(ScreensTest, MapSelectPresentsNothingOnBackAndAPassFrameOnlyAfterItsMatch
 TEST_F(ScreensTest, AnEmptyPictureLeavesABlackFrameNotAnOldOne)
 {
     const auto dir = MakeTempDir("nopicture");
-    ScopedWorkingDir inDir(dir);
+    ScopedDataDirectory inDir(dir);
     InstructionsScreen screen;
     MainWindow->clear(sf::Color(250, 0, 250));
     SetMouse(20, 20, false);
@@ -283,7 +282,7 @@ TEST_F(ScreensTest, AnEmptyPictureLeavesABlackFrameNotAnOldOne)
 TEST_F(ScreensTest, ScreensReturnAtOnceOnAClosedWindow)
 {
     const auto dir = MakeTempDir("closed");
-    ScopedWorkingDir inDir(dir);
+    ScopedDataDirectory inDir(dir);
     SetMouse(400, 420, true);  // over "Play Game" and no other button
     MainWindow->close();
     RunInstructions();

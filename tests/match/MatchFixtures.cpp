@@ -94,10 +94,7 @@ bool LoadTestMap(const MapRecipe& recipe)
 {
     constexpr std::int32_t NotLoaded = 99;
     BlockGrid[0][0][0] = NotLoaded;
-    {
-        ScopedWorkingDir inData(std::filesystem::path(BRIMOLUND_SOURCE_DIR) / "data");
-        ApplyRecipe(recipe);
-    }
+    ApplyRecipe(recipe);
     // The file is missing or unreadable.
     if (BlockGrid[0][0][0] == NotLoaded)
         return false;

@@ -89,6 +89,15 @@ const sf::Event F = KeyPress(sf::Keyboard::F);
 const sf::Event Escape = KeyPress(sf::Keyboard::Escape);
 const sf::Event W = KeyPress(sf::Keyboard::W);
 
+sf::Event Focus(sf::Event::EventType type)
+{
+    sf::Event event{};
+    event.type = type;
+    return event;
+}
+const sf::Event FocusLost = Focus(sf::Event::LostFocus);
+const sf::Event FocusGained = Focus(sf::Event::GainedFocus);
+
 class MatchLoopTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -115,6 +124,13 @@ TEST_F(MatchLoopTest, PauseKeysFlipThePauseState)
         {"P then Space", {{P}, {Space}}, {true, false}},
         {"three presses in one frame", {{P, P, Space}}, {true}},
         {"other keys leave it", {{W}, {P}, {W}}, {false, true, true}},
+        {"losing the focus pauses", {{}, {FocusLost}, {}}, {false, true, true}},
+        {"and stays paused when the focus comes back", {{FocusLost}, {FocusGained}, {}}, {true, true, true}},
+        {"losing it while paused leaves it paused", {{P}, {FocusLost}, {}}, {true, true, true}},
+        {"P resumes after a loss of focus", {{FocusLost}, {FocusGained, P}, {}}, {true, false, false}},
+        {"lost and regained in one frame (F re-creates the window)", {{FocusLost, FocusGained}, {}},
+         {false, false}},
+        {"regained, then lost again in one frame", {{FocusGained, FocusLost}, {}}, {true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +235,7 @@ TEST_F(MatchLoopTest, MissingOrBrokenBloomFileStillDrawsTheWorld)
         const auto dir = MakeTempDir(std::string("match-bloom-") + c.name);
         if (c.shader)
             std::ofstream(dir / "bloom.sfx") << c.shader;
-        ScopedWorkingDir inDir(dir);
+        ScopedDataDirectory inDir(dir);
         std::ostringstream errors;
         std::streambuf* previous = sf::err().rdbuf(errors.rdbuf());
         // The second frame looks at the focus (0, 0) from (10, 30, 10).
@@ -245,7 +261,7 @@ TEST_F(MatchLoopTest, TheEffectCoversEverythingButTheBanner)
         GameFont.loadFromFile("/usr/share/fonts/truetype/freefont/FreeSansBold.ttf");
     const auto dir = MakeTempDir("match-bloom-constant");
     std::ofstream(dir / "bloom.sfx") << "void main() { gl_FragColor = vec4(0.2, 0.4, 0.6, 1.0); }\n";
-    ScopedWorkingDir inDir(dir);
+    ScopedDataDirectory inDir(dir);
     sf::Image picture;
     MatchScript({{{P}}, {{}}}).Play([&picture](int frame) {
         if (frame == 1)

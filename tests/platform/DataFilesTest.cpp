@@ -1,5 +1,5 @@
-// Where data files are found: the working directory first, entry by entry,
-// then the installed data directory; and how they are read.
+// Where data files are found: one data directory, chosen once, never the
+// working directory; and how they are read.
 #include "HostileData.h"
 #include "platform/DataFiles.h"
 #include "support/TestSupport.h"
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -18,48 +19,88 @@ void Touch(const std::filesystem::path& path)
     std::ofstream(path) << "x";
 }
 
-class DataPathTest : public ::testing::Test {
-protected:
-    void TearDown() override { SetInstalledDataDirectory(""); }
-};
+std::string Slashed(const std::filesystem::path& path) { return path.string() + "/"; }
 
 }  // namespace
 
-TEST_F(DataPathTest, WorkingDirectoryEntryWinsElseInstalledCopyElseTheNameItself)
+// The choice among BRIMOLUND_DATA_DIR, the installed data and the build's
+// source tree: what is taken and what is said (nothing only for the
+// installed data).
+TEST(DataDirectory, TheEnvironmentThenTheInstalledDataThenTheBuildTree)
 {
-    const auto installed = MakeTempDir("data-installed");
-    const auto work = MakeTempDir("data-work");
-    Touch(installed / "levels" / "canyon.txt");
-    Touch(installed / "bloom.sfx");
-    Touch(work / "bloom.sfx");
-    std::filesystem::create_directory(work / "images");  // an entry of another kind still counts
-    SetInstalledDataDirectory(installed.string());
-    ScopedWorkingDir inWork(work);
+    const auto root = MakeTempDir("data-choice");
+    const auto own = root / "own";
+    const auto installed = root / "installed";
+    const auto build = root / "build";
+    for (const auto& dir : {own, installed, build})
+        std::filesystem::create_directories(dir);
+    WriteBytes(root / "file", "not a directory");
+    const ScopedWorkingDir inRoot(root);
 
     struct Case {
-        const char* Relative;
+        const char* What;
+        std::optional<std::string> Environment;
+        std::string Installed;
+        std::string Build;
         std::string Expected;
-    } cases[] = {
-        {"bloom.sfx", "bloom.sfx"},
-        {"levels//canyon.txt", installed.string() + "/levels//canyon.txt"},
-        {"images", "images"},
-        {"sounds//shoot.wav", "sounds//shoot.wav"},  // nowhere: the name as given
+        const char* Said;  // a part of the one line said, or "" for silence
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DataPath(c.Relative), c.Expected) << c.Relative;
+    const Case cases[] = {
+        {"installed", std::nullopt, installed.string(), build.string(), Slashed(installed), ""},
+        {"own copy", own.string(), installed.string(), build.string(), Slashed(own), "(BRIMOLUND_DATA_DIR)"},
+        {"own copy, relative", std::string("own"), installed.string(), build.string(), Slashed(own),
+         "(BRIMOLUND_DATA_DIR)"},
+        {"build tree", std::nullopt, (root / "none").string(), build.string(), Slashed(build), "source tree"},
+        {"not compiled in", std::nullopt, (root / "none").string(), "", Slashed(root / "none"), "no data directory"},
+        {"a file", (root / "file").string(), installed.string(), build.string(), Slashed(installed),
+         "is not a readable directory"},
+        {"missing", (root / "missing").string(), installed.string(), build.string(), Slashed(installed),
+         "is not a readable directory"},
+        {"empty", std::string(), (root / "none").string(), build.string(), Slashed(build),
+         "is not a readable directory"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream said;
+        const std::string chosen =
+            ChooseDataDirectory(c.Environment ? c.Environment->c_str() : nullptr, c.Installed, c.Build, said);
+        EXPECT_EQ(chosen, c.Expected) << c.What;
+        const std::string lines = said.str();
+        if (*c.Said == '\0') {
+            EXPECT_EQ(lines, "") << c.What;
+        } else {
+            EXPECT_NE(lines.find(c.Said), std::string::npos) << c.What << ": " << lines;
+            // One line for a plain choice, two when a bad value was passed over
+            // for the build tree's.
+            EXPECT_LE(std::count(lines.begin(), lines.end(), '\n'), 2) << c.What << ": " << lines;
+        }
+    }
 }
 
-TEST_F(DataPathTest, InstalledDirectoryLiesBesideTheExecutable)
+TEST(DataDirectory, AFileInTheWorkingDirectoryNeverReplacesADataFile)
 {
-    const std::string& directory = InstalledDataDirectory();
-    ASSERT_FALSE(directory.empty());
-    EXPECT_EQ(directory.front(), '/');
-    const std::string tail = "/../share/games/brimolund/";
-    ASSERT_GE(directory.size(), tail.size());
-    EXPECT_EQ(directory.substr(directory.size() - tail.size()), tail);
-    const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
-    EXPECT_EQ(directory.substr(0, directory.size() - tail.size()),
-              executable.substr(0, executable.rfind('/')));
+    const auto data = MakeTempDir("data-dir");
+    const auto work = MakeTempDir("data-work");
+    Touch(data / "levels" / "canyon.txt");
+    Touch(work / "levels" / "canyon.txt");
+    Touch(work / "bloom.sfx");
+    const ScopedDataDirectory inData(data);
+    const ScopedWorkingDir inWork(work);
+    EXPECT_EQ(DataPath("levels//canyon.txt"), Slashed(data) + "levels//canyon.txt");
+    EXPECT_EQ(DataPath("bloom.sfx"), Slashed(data) + "bloom.sfx") << "missing there, it is still not taken from here";
+    EXPECT_EQ(DataPath("/dev/null"), "/dev/null");
+}
+
+TEST(DataDirectory, InstalledDirectoryLiesBesideTheExecutable)
+{
+    const std::string directory = InstalledDataDirectory();
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(directory, Slashed(executable.parent_path().parent_path() / "share" / "games" / "brimolund"));
+}
+
+TEST(DataDirectory, ATestProgramReadsTheSourceTreeData)
+{
+    EXPECT_EQ(BuildTreeDataDirectory(), std::string(BRIMOLUND_SOURCE_DIR) + "/data/");
+    EXPECT_EQ(DataDirectory(), BuildTreeDataDirectory());
 }
 
 // Reading a data file: regular files (and links to them) are read whole;
@@ -69,6 +110,7 @@ TEST(ReadDataFile, ReadsRegularFilesAndRefusesEverythingElseInOneLine)
 {
     const auto dir = MakeTempDir("read-data");
     ScopedWorkingDir inDir(dir);
+    const ScopedDataDirectory inData(dir);
     WriteBytes("plain.txt", "level text");
     WriteBytes("empty.txt", "");
     std::filesystem::create_symlink(dir / "plain.txt", "link.txt");
@@ -106,23 +148,24 @@ TEST(ReadDataFile, ReadsRegularFilesAndRefusesEverythingElseInOneLine)
             EXPECT_EQ(said, "") << c.Name;
         } else {
             EXPECT_FALSE(bytes.has_value()) << c.Name;
-            EXPECT_NE(said.find('"' + std::string(c.Name) + '"'), std::string::npos) << c.Name << ": " << said;
+            EXPECT_NE(said.find(std::string(c.Name) + '"'), std::string::npos) << c.Name << ": " << said;
             EXPECT_NE(said.find(c.Reason), std::string::npos) << c.Name << ": " << said;
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.Name << ": " << said;
         }
     }
 }
 
-TEST(ReadDataFile, ReadsTheInstalledCopyWhenTheWorkingDirectoryHasNone)
+TEST(ReadDataFile, ReadsTheDataDirectorysCopyNotTheWorkingDirectorys)
 {
-    const auto installed = MakeTempDir("read-installed");
+    const auto data = MakeTempDir("read-installed");
     const auto work = MakeTempDir("read-work");
-    std::filesystem::create_directories(installed / "sounds");
-    WriteBytes(installed / "sounds" / "shoot.wav", "installed");
-    SetInstalledDataDirectory(installed.string());
+    std::filesystem::create_directories(data / "sounds");
+    std::filesystem::create_directories(work / "sounds");
+    WriteBytes(data / "sounds" / "shoot.wav", "installed");
+    WriteBytes(work / "sounds" / "shoot.wav", "stray");
+    const ScopedDataDirectory inData(data);
     ScopedWorkingDir inWork(work);
     const std::optional<std::vector<char>> bytes = ReadDataFile("sounds//shoot.wav", 100);
-    SetInstalledDataDirectory("");
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "installed");
 }

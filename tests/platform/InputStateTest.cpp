@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 sf::Event Key(sf::Event::EventType type, sf::Keyboard::Key code)
@@ -40,6 +42,7 @@ TEST(InputState, FollowsASequenceOfEvents)
 
     input.HandleEvent(Key(sf::Event::KeyPressed, sf::Keyboard::W));
     input.HandleEvent(Key(sf::Event::KeyPressed, sf::Keyboard::D));
+    input.BeginPass();
     input.HandleEvent(Key(sf::Event::KeyReleased, sf::Keyboard::W));
     EXPECT_FALSE(input.IsKeyDown(sf::Keyboard::W));
     EXPECT_TRUE(input.IsKeyDown(sf::Keyboard::D));
@@ -53,6 +56,7 @@ TEST(InputState, FollowsASequenceOfEvents)
     EXPECT_FALSE(input.IsMouseButtonDown(sf::Mouse::Right));
     EXPECT_EQ(input.GetMouseX(), 10);
     EXPECT_EQ(input.GetMouseY(), 20);
+    input.BeginPass();
     input.HandleEvent(Button(sf::Event::MouseButtonReleased, sf::Mouse::Left, 11, 21));
     EXPECT_FALSE(input.IsMouseButtonDown(sf::Mouse::Left));
 }
@@ -77,4 +81,45 @@ TEST(InputState, UnknownKeysAreNeverHeld)
     EXPECT_FALSE(input.IsKeyDown(sf::Keyboard::Unknown));
     input.SetKey(sf::Keyboard::Space, true);
     EXPECT_TRUE(input.IsKeyDown(sf::Keyboard::Space));
+}
+
+// A key or button pressed and released between two passes counts as held for
+// the pass that follows, and only for it; a longer hold is unchanged.
+TEST(InputState, AShortClickIsHeldForOnePass)
+{
+    struct Case {
+        const char* What;
+        std::vector<std::vector<sf::Event>> Passes;  // the events before each pass
+        std::vector<bool> Held;                      // the left button in each pass
+    };
+    const sf::Event down = Button(sf::Event::MouseButtonPressed, sf::Mouse::Left, 1, 2);
+    const sf::Event up = Button(sf::Event::MouseButtonReleased, sf::Mouse::Left, 1, 2);
+    const Case cases[] = {
+        {"press and release between two passes", {{down, up}, {}, {}}, {true, false, false}},
+        {"a press held over passes, released later", {{down}, {}, {up}, {}}, {true, true, false, false}},
+        {"two short clicks in a row", {{down, up}, {down, up}, {}}, {true, true, false}},
+        {"released, then pressed again before the pass", {{down, up, down}, {}}, {true, true}},
+        {"a release without a press", {{up}, {}}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        InputState input;
+        for (std::size_t pass = 0; pass < c.Passes.size(); ++pass) {
+            input.BeginPass();
+            for (const sf::Event& event : c.Passes[pass])
+                input.HandleEvent(event);
+            EXPECT_EQ(input.IsMouseButtonDown(sf::Mouse::Left), c.Held[pass]) << c.What << ", pass " << pass;
+        }
+    }
+    // Keys alike; losing the focus lets go at once.
+    InputState input;
+    input.BeginPass();
+    input.HandleEvent(Key(sf::Event::KeyPressed, sf::Keyboard::F1));
+    input.HandleEvent(Key(sf::Event::KeyReleased, sf::Keyboard::F1));
+    EXPECT_TRUE(input.IsKeyDown(sf::Keyboard::F1));
+    sf::Event lost{};
+    lost.type = sf::Event::LostFocus;
+    input.HandleEvent(lost);
+    EXPECT_FALSE(input.IsKeyDown(sf::Keyboard::F1));
+    input.BeginPass();
+    EXPECT_FALSE(input.IsKeyDown(sf::Keyboard::F1));
 }

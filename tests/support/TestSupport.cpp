@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "match/Camera.h"
+#include "platform/DataFiles.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 
@@ -163,6 +164,25 @@ ScopedWorkingDir::ScopedWorkingDir(const std::filesystem::path& dir)
 }
 
 ScopedWorkingDir::~ScopedWorkingDir() { std::filesystem::current_path(Previous); }
+
+namespace {
+
+// A test program reads the source tree's data/ from the start, without the
+// line the game says when it takes its data from anywhere but the installed
+// directory, which would be in the way of tests that count lines.
+const bool SourceDataChosen = [] {
+    SetDataDirectory(BuildTreeDataDirectory());
+    return true;
+}();
+
+}  // namespace
+
+ScopedDataDirectory::ScopedDataDirectory(const std::filesystem::path& dir) : Previous(DataDirectory())
+{
+    SetDataDirectory(dir.string());
+}
+
+ScopedDataDirectory::~ScopedDataDirectory() { SetDataDirectory(Previous); }
 
 struct Deadline::Watch {
     std::mutex Lock;

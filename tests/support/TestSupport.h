@@ -74,6 +74,20 @@ private:
     std::filesystem::path Previous;
 };
 
+// Reads the game's data files from dir while alive (SetDataDirectory), then
+// from the directory used before. The data directory of a test program is
+// otherwise the source tree's data/.
+class ScopedDataDirectory {
+public:
+    explicit ScopedDataDirectory(const std::filesystem::path& dir);
+    ~ScopedDataDirectory();
+    ScopedDataDirectory(const ScopedDataDirectory&) = delete;
+    ScopedDataDirectory& operator=(const ScopedDataDirectory&) = delete;
+
+private:
+    std::string Previous;
+};
+
 // Ends the test program with a message naming `what` unless the scope is left
 // within `seconds`: the time limit of a step that might hang (a load from a
 // FIFO), which would otherwise stop the whole test run.

@@ -112,7 +112,9 @@ class LevelFileTest : public ::testing::Test {
 protected:
     void SetUp() override { AllocateWorldGrids(); }
     fs::path Dir = MakeTempDir("level");
+    // Levels are read from Dir as data files and "level.txt" saved there.
     ScopedWorkingDir InDir{Dir};
+    ScopedDataDirectory InData{Dir};
 };
 
 }  // namespace
@@ -276,7 +278,7 @@ TEST_F(LevelFileTest, FileWithoutANumberLeavesTheGridAndSaysSo)
         LoadLevel(c.Path);
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(Snapshot(BlockGrid), before) << c.Name;
-        EXPECT_NE(said.find('"' + c.Path + '"'), std::string::npos) << c.Name << ": " << said;
+        EXPECT_NE(said.find(c.Path + '"'), std::string::npos) << c.Name << ": " << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.Name << ": " << said;
     }
 }
