@@ -49,7 +49,7 @@ expect_exit 0
 
 # The lying sound is no refusal: it plays the 50 samples it holds.
 for file in sounds//shoot.wav levels//canyon.txt bloom.sfx images//menuback.png; do
-  [ "$(grep -c "\"$file\"" game.err)" -eq 1 ] || fail "not one line about $file: $(cat game.err)"
+  [ "$(grep -c "$file\"" game.err)" -eq 1 ] || fail "not one line about $file: $(cat game.err)"
 done
 cd / && rm -rf "$work"
 echo "hostile: ok (peak resident memory $peak kB)"

@@ -26,6 +26,7 @@ end_game() {
 trap end_game EXIT
 
 # A fresh working directory; copies the data directory unless told "empty".
+# The game started by start_game reads its data from there.
 e2e_workdir() {
   local dir=/tmp/brimolund-e2e-$1-$$
   rm -rf "$dir"; mkdir -p "$dir"
@@ -33,11 +34,12 @@ e2e_workdir() {
   echo "$dir"
 }
 
-# Starts the game in the working directory, with the desktop's opener stubbed
-# (stub_opener) so that "About" never opens a browser.
+# Starts the game in the working directory, reading its data from there
+# (BRIMOLUND_DATA_DIR), with the desktop's opener stubbed (stub_opener) so
+# that "About" never opens a browser.
 start_game() {
   stub_opener
-  ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$1" >game.out 2>game.err &
+  BRIMOLUND_DATA_DIR=$PWD ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$1" >game.out 2>game.err &
   GAME_PID=$!
 }
 
@@ -142,14 +144,18 @@ xdo() {
   xdotool "$@"
 }
 
-# Reads the window's place and size into WIN_X, WIN_Y, WIN_W, WIN_H; fails
-# when the window is gone.
+# Reads the window's place on the screen and size into WIN_X, WIN_Y, WIN_W,
+# WIN_H; fails when the window is gone. xwininfo's absolute place is the
+# client area's, also under a window manager's frame.
 read_geometry() {
-  local WINDOW X Y WIDTH HEIGHT SCREEN geometry
-  geometry=$(xdo getwindowgeometry --shell "$WID" 2>/dev/null) || return 1
-  eval "$geometry"
-  [ -n "${WIDTH:-}" ] || return 1
-  WIN_X=$X; WIN_Y=$Y; WIN_W=$WIDTH; WIN_H=$HEIGHT
+  local info x y w h
+  info=$(xwininfo -id "$WID" 2>/dev/null) || return 1
+  x=$(sed -n 's/^ *Absolute upper-left X: *\(-\?[0-9]*\)$/\1/p' <<<"$info")
+  y=$(sed -n 's/^ *Absolute upper-left Y: *\(-\?[0-9]*\)$/\1/p' <<<"$info")
+  w=$(sed -n 's/^ *Width: *\([0-9]*\)$/\1/p' <<<"$info")
+  h=$(sed -n 's/^ *Height: *\([0-9]*\)$/\1/p' <<<"$info")
+  [ -n "$x" ] && [ -n "$y" ] && [ -n "$w" ] && [ -n "$h" ] || return 1
+  WIN_X=$x; WIN_Y=$y; WIN_W=$w; WIN_H=$h
 }
 
 # Waits for the window with this title, moves a window (not a full-screen

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The packaged game, unpacked with dpkg-deb -x into a root of its own and
-# started from an empty directory elsewhere, as a player starts an installed
-# game: it finds its data beside itself, so the main menu shows its picture
-# and captions, About opens the installed page, Play Game and Canyon start a
+# started from a directory elsewhere that holds garbage files bearing the
+# names of its data files, as a player's home may: it reads only its data
+# beside itself, so the main menu shows its picture and captions, About opens the installed page, Play Game and Canyon start a
 # match on the Canyon terrain, F1 saves a level.txt of 280,000 bytes into the
-# directory it was started from and nothing else, and Escape ends it with
+# directory it was started from and nothing else, nothing is said about where
+# the data came from, and Escape ends it with
 # status 0. Started from a directory it cannot write, F1 leaves that
 # directory as it was, says so in one line on the error stream, and the game
 # plays on.
@@ -28,8 +29,14 @@ canyon_terrain() {
   [ $((brown * 100)) -ge $((total * 10)) ] || fail "no Canyon terrain below the status lines (brown $brown of $total)"
 }
 
-# From an empty directory of its own.
-mkdir home
+# From a directory of its own holding garbage under the data files' names.
+mkdir -p home/images home/levels home/sounds
+for file in images/menuback.png images/buttons.png images/buttonu.png FreeSansBold.ttf sounds/shoot.wav \
+  bloom.sfx about.html; do
+  echo "not what the game ships" >"home/$file"
+done
+head -c 140000 /dev/zero | tr '\0' 0 | sed 's/./& /g' >home/levels/canyon.txt  # an empty Canyon
+strays=$(cd home && find . -type f | sort)
 start_game_in "$work/home" "$game"
 take_window "Brimolund"
 move_to 20 20
@@ -51,7 +58,11 @@ wait_for 30 "level.txt of 280,000 bytes" saved
 xdo keyup F1
 xdo key Escape
 expect_exit 0
-[ "$(ls -A home)" = level.txt ] || fail "the game left $(ls -A home | tr '\n' ' ') in its directory"
+[ "$(cd home && find . -type f ! -name level.txt | sort)" = "$strays" ] ||
+  fail "the game changed what its directory held: $(cd home && find . -type f | tr '\n' ' ')"
+! grep -q "data from\|BRIMOLUND_DATA_DIR\|not read\|not loaded" game.err ||
+  fail "the installed game said: $(cat game.err)"
+rm -rf home/images home/levels home/sounds home/FreeSansBold.ttf home/bloom.sfx home/about.html
 
 # From a directory it cannot write, holding a level.txt saved before.
 mkdir readonly

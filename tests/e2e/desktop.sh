@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The game on a desktop of its own: a 1280 x 1024 screen (which has no 800 x
+# 600 mode) under a real window manager (openbox), as a player's is.
+#  - --version and --help answer without a display.
+#  - The window's class is the desktop entry's StartupWMClass, and it has the
+#    game's icon; so has the window F re-creates.
+#  - Maximised, a press on the drawn "Play Game" opens the map selection;
+#    resized to 1000 x 500, a press on the drawn "Instructions" opens them.
+#  - F held for 1.5 s switches to full screen once: key repeat is off.
+#  - In full screen the menu covers the screen at its own shape (black bars
+#    above and below), and a press on the drawn "Play Game" works.
+#  - In a full-screen match, a shot towards a pointer right of the player
+#    flies right; another window taking the focus pauses the match, which
+#    stays paused ("Game Paused" where the picture has it) when it is gone.
+#  - SIGTERM ends the game as the close box does: status 0.
+set -euo pipefail
+game=$1
+SOURCE_DIR=$2
+source "$(dirname "$0")/lib.bash"
+
+desktop_pids=()
+stop_desktop() {
+  local pid
+  for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap 'end_game; stop_desktop' EXIT
+
+# A private Xvfb of 1280 x 1024 and openbox on it; DISPLAY is set to it.
+start_desktop() {
+  local fifo number
+  fifo=$(mktemp -u /tmp/brimolund-desktop.XXXXXX)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  desktop_pids+=($!)
+  read -r -t 60 number <"$fifo" || fail "Xvfb did not start"
+  rm -f "$fifo"
+  export DISPLAY=":$number"
+  openbox --sm-disable >/dev/null 2>&1 &
+  desktop_pids+=($!)
+  for _ in $(seq 1 100); do wmctrl -m >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "openbox did not start"
+}
+
+# ---------------------------------------------------------------------------
+# The picture in the window: where picture point (x, y) lies on the window,
+# stretched over a window, at its own shape in full screen (FULL=1), as the
+# game shows it.
+FULL=0
+area() {
+  AX=0; AY=0; AW=$WIN_W; AH=$WIN_H
+  if [ "$FULL" = 1 ]; then
+    AH=$(((WIN_W * 1200 + 800) / 1600))
+    if [ "$AH" -gt "$WIN_H" ]; then AH=$WIN_H; AW=$(((WIN_H * 1600 + 600) / 1200)); fi
+    AX=$(((WIN_W - AW) / 2)); AY=$(((WIN_H - AH) / 2))
+  fi
+}
+px() { area; echo $((AX + ($1 * AW + 799) / 800)); }
+py() { area; echo $((AY + ($1 * AH + 599) / 600)); }
+# A picture rectangle as a window rectangle: x y w h.
+rect() { local x y; x=$(px "$1"); y=$(py "$2"); echo "$x $y $(($(px $(($1 + $3))) - x)) $(($(py $(($2 + $4))) - y))"; }
+# A press of the left button over picture point (x, y).
+press_picture() { move_to "$(px "$1")" "$(py "$2")"; xdo mousedown 1; sleep 0.15; xdo mouseup 1; }
+# True when each picture rectangle (four numbers each) holds a caption.
+captions_on_picture() {
+  local name=$1; shift
+  area
+  while [ $# -ge 4 ]; do
+    # A caption's strokes, in proportion to the area it is drawn over.
+    local r; r=$(rect "$1" "$2" "$3" "$4")
+    [ "$(white_in "$name" $r)" -ge $((150 * AW * AH / 480000)) ] || return 1
+    shift 4
+  done
+}
+menu_on_picture() { read_geometry && shot now && captions_on_picture now $INSTRUCTIONS $PLAY $ABOUT; }
+maps_on_picture() { read_geometry && shot now && captions_on_picture now $BACK $CANYON $ICE $ISLAND; }
+
+class_of() { xprop -id "$1" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = //p'; }
+has_icon() { xprop -id "$1" _NET_WM_ICON >icon.txt && grep -q "Icon (64 x 64)" icon.txt; }
+entry_class() { sed -n 's/^StartupWMClass=//p' "$(dirname "$game")/dist/org.brimolund.Brimolund.desktop"; }
+full_screen_switches() { grep -c "requested video mode is not available" game.err || true; }
+
+# ---------------------------------------------------------------------------
+work=$(e2e_workdir desktop)
+cd "$work"
+
+# The command line needs no display.
+[ "$(env -u DISPLAY "$game" --version)" = "brimolund $(sed -n 's/^project(Brimolund VERSION \([0-9.]*\).*/\1/p' "$SOURCE_DIR/CMakeLists.txt")" ] ||
+  fail "--version printed: $(env -u DISPLAY "$game" --version 2>&1)"
+env -u DISPLAY "$game" --help >help.txt || fail "--help failed"
+grep -q "BRIMOLUND_DATA_DIR" help.txt && grep -q "level.txt" help.txt || fail "--help printed: $(cat help.txt)"
+
+start_desktop
+start_game "$game"
+take_window "Brimolund"
+
+# The window's class names the desktop entry, and it has the game's icon.
+[ -n "$(entry_class)" ] || fail "the desktop entry has no StartupWMClass"
+[ "$(class_of "$WID")" = "\"brimolund\", \"$(entry_class)\"" ] || fail "the window's class is $(class_of "$WID")"
+has_icon "$WID" || fail "the window has no 64 x 64 icon"
+
+# Maximised: the drawn "Play Game" opens the map selection.
+xdo mousemove 5 5
+wait_for 60 "the main menu" menu_on_picture
+wmctrl -i -r "$WID" -b add,maximized_vert,maximized_horz
+maximised() { read_geometry && [ "$WIN_W" -ge 1200 ] && [ "$WIN_H" -ge 900 ]; }
+wait_for 20 "a maximised window" maximised
+wait_for 20 "the main menu over the maximised window" menu_on_picture
+keep_shot now desktop-maximised
+press_picture 400 423
+wait_for 20 "the map selection after \"Play Game\" in a maximised window" maps_on_picture
+press_picture 150 575
+wait_for 20 "the main menu after \"Back\"" menu_on_picture
+
+# Resized to 1000 x 500: the drawn "Instructions" opens them.
+wmctrl -i -r "$WID" -b remove,maximized_vert,maximized_horz
+xdo windowsize "$WID" 1000 500
+resized() { read_geometry && [ "$WIN_W" -eq 1000 ] && [ "$WIN_H" -eq 500 ]; }
+wait_for 20 "a window of 1000 x 500" resized
+wait_for 20 "the main menu over 1000 x 500" menu_on_picture
+press_picture 400 323
+instructions_on_picture() {
+  read_geometry && shot now && captions_on_picture now $BACK &&
+    [ "$(white_in now $(rect 10 10 700 280))" -ge 2000 ]
+}
+wait_for 20 "the instructions after \"Instructions\" in a 1000 x 500 window" instructions_on_picture
+press_picture 150 575
+wait_for 20 "the main menu after \"Back\"" menu_on_picture
+
+# F held for 1.5 s: one switch to full screen.
+switches=$(full_screen_switches)
+focus_window "$WID"
+xdo keydown f; sleep 1.5; xdo keyup f
+windowed=$WID
+replaced() { ! xdotool getwindowname "$windowed" >/dev/null 2>&1; }
+wait_for 20 "the window replaced by a full-screen one" replaced
+sleep 1
+take_window "Quarrendel"
+[ "$WIN_W" -eq 1280 ] && [ "$WIN_H" -eq 1024 ] || fail "after F held the window is ${WIN_W}x${WIN_H}, not the screen"
+[ "$(($(full_screen_switches) - switches))" -eq 1 ] ||
+  fail "F held for 1.5 s switched to full screen $(($(full_screen_switches) - switches)) times"
+[ "$(class_of "$WID")" = "\"brimolund\", \"$(entry_class)\"" ] || fail "the re-created window's class is $(class_of "$WID")"
+has_icon "$WID" || fail "the re-created window has no icon"
+
+# Full screen: the menu at its own shape, black bars above and below.
+FULL=1
+wait_for 20 "the main menu in full screen" menu_on_picture
+keep_shot now desktop-fullscreen
+area
+colours now 0 0 "$WIN_W" "$AY"
+[ "$black" -eq "$total" ] || fail "the bar above the picture is not black ($black of $total)"
+colours now 0 $((AY + AH)) "$WIN_W" $((WIN_H - AY - AH))
+[ "$black" -eq "$total" ] || fail "the bar below the picture is not black ($black of $total)"
+colours now $((WIN_W * 3 / 4)) $((AY + 50)) $((WIN_W / 4)) $((AH - 100))
+[ $((black * 2)) -lt "$total" ] || fail "the right of the screen is black: the menu does not cover it"
+press_picture 400 423
+wait_for 20 "the map selection in full screen" maps_on_picture
+
+# A full-screen match on Canyon; the pointer in the middle does not scroll.
+press_picture 400 123
+match_on_picture() {
+  read_geometry && shot now || return 1
+  local y
+  for y in 0 50 100 150; do
+    [ "$(white_in now $(rect 0 "$y" 240 45))" -ge 200 ] || return 1
+  done
+}
+wait_for 60 "the match in full screen" match_on_picture
+move_to "$(px 400)" "$(py 300)"
+sleep 1
+
+# A shot towards a pointer right of the player: white light appears right of
+# the player and not left of it.
+band_right() { rect 430 260 300 70; }
+band_left() { rect 70 260 300 70; }
+shot before
+move_to "$(px 700)" "$(py 300)"
+xdo mousedown 1; sleep 0.1; xdo mouseup 1
+move_to "$(px 400)" "$(py 300)"
+sleep 0.25
+shot after
+right=$(($(white_in after $(band_right)) - $(white_in before $(band_right))))
+left=$(($(white_in after $(band_left)) - $(white_in before $(band_left))))
+keep_shot after desktop-shot
+# (a bot's shot may cross the band on the left: it is small beside ours)
+[ "$right" -ge 20 ] && [ $((left * 4)) -le "$right" ] ||
+  fail "after a shot to the right: $right new white pixels right of the player, $left left of it"
+
+# Another window takes the focus: the match pauses, and stays paused.
+banner() { read_geometry && shot now && [ "$(white_in now $(rect 300 300 220 45))" -ge 300 ]; }
+banner && fail "\"Game Paused\" before anything paused the match"
+xmessage -geometry +0+0 "another window" 2>/dev/null &
+other=$!
+wait_for 20 "\"Game Paused\" after another window took the focus" banner
+keep_shot now desktop-focus
+kill "$other"; wait "$other" 2>/dev/null || true
+sleep 1
+banner || fail "the match resumed when the other window went away"
+
+# SIGTERM: the game ends as by its close box.
+kill -TERM "$GAME_PID"
+expect_exit 0
+cd / && rm -rf "$work"
+echo "desktop: ok"
