@@ -27,6 +27,13 @@ bool PollMatchEvent(sf::Event& event)
     return PollWindowEvent(event);
 }
 
+bool WindowHasFocus()
+{
+    if (MatchTestSeams.HasFocus)
+        return MatchTestSeams.HasFocus();
+    return MainWindowOpen() && MainWindow->hasFocus();
+}
+
 void ResetCamera()
 {
     SceneCamera = Camera();
@@ -75,9 +82,11 @@ void HandleMatchEvents(MatchEventState& state)
         HandleMatchEvent(event, state);
     // Another window took the keyboard (a notification, a switch to another
     // program): the player is not looking, so the match waits for them. A
-    // loss that the same frame's events take back is none: re-creating the
-    // window (F) loses and regains the focus at once.
-    if (state.FocusAway)
+    // loss that the same frame's events take back is none (re-creating the
+    // window with F loses and regains the focus at once), and neither is one
+    // while the window keeps the keyboard (a window manager's grab of it
+    // during a click).
+    if (state.FocusAway && !WindowHasFocus())
         state.Paused = true;
 }
 

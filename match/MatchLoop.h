@@ -23,8 +23,8 @@ struct MatchEventState {
 void HandleMatchEvent(const sf::Event& event, MatchEventState& state);
 
 // Handles every event of the frame, in order; then, when the frame's last
-// focus event was a loss, pauses, as P would: the match stays paused until
-// the player resumes it.
+// focus event was a loss and the window does not have the keyboard, pauses,
+// as P would: the match stays paused until the player resumes it.
 void HandleMatchEvents(MatchEventState& state);
 
 // What one finished frame of RunMatch left behind (for tests).
@@ -43,6 +43,8 @@ struct MatchSeams {
     std::function<void(MatchCombatants&)> AfterSetUp;
     // Replaces PollWindowEvent as the source of the frame's events.
     std::function<bool(sf::Event&)> PollEvent;
+    // Replaces the window's answer to whether it has the keyboard.
+    std::function<bool()> HasFocus;
     // Called right before the frame is presented: the back buffer holds the
     // finished picture.
     std::function<void()> BeforePresent;

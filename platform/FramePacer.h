@@ -7,7 +7,7 @@
 // The pace is the display's refresh rate (from the X server's RandR; 60 Hz
 // when it is unknown), or what BRIMOLUND_FPS says: 0 for no pacing at all
 // (benchmarks and measurements), a positive number for that many frames a
-// second. The match still advances by each frame's measured duration, the
+// second; a pace named so also turns the driver's vertical sync off. The match still advances by each frame's measured duration, the
 // sleep included, so the rules are the same at any pace.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <sstream>
@@ -83,6 +84,10 @@ void WithoutVerticalSyncNews(Call call)
             sf::err() << line << std::endl;
 }
 
+// The display paces the frames by itself where the driver has vertical sync,
+// unless BRIMOLUND_FPS names a pace of its own (0 for none at all).
+bool VerticalSyncWanted() { return std::getenv("BRIMOLUND_FPS") == nullptr; }
+
 void TakePendingEvents()
 {
     if (!MainWindow)
@@ -98,6 +103,8 @@ bool DisplayAvailable() { return ProbeDisplay() != nullptr; }
 
 void CreateMainWindow(const std::string& title, bool fullscreen)
 {
+    if (!Pacer)
+        Pacer = std::make_unique<FramePacer>(ChosenFramesPerSecond(ProbeDisplay()));
     const sf::VideoMode mode(800, 600, 32);
     const sf::Uint32 style = fullscreen ? sf::Style::Fullscreen : (sf::Style::Resize | sf::Style::Close);
     const sf::ContextSettings settings(24, 8, 0);
@@ -108,15 +115,13 @@ void CreateMainWindow(const std::string& title, bool fullscreen)
             MainWindow = new sf::RenderWindow(mode, WindowClassName, style, settings);
         else
             MainWindow->create(mode, WindowClassName, style, settings);
-        MainWindow->setVerticalSyncEnabled(true);
+        MainWindow->setVerticalSyncEnabled(VerticalSyncWanted());
     });
     MainWindow->setTitle(title);
     MainWindow->setKeyRepeatEnabled(false);
     if (!IconPixels.empty())
         MainWindow->setIcon(IconSize.x, IconSize.y, IconPixels.data());
     KeepPictureAspect = fullscreen;
-    if (!Pacer)
-        Pacer = std::make_unique<FramePacer>(ChosenFramesPerSecond(ProbeDisplay()));
     FitPictureToWindow();
     GameInput->ReleaseAll();
 }

@@ -27,7 +27,7 @@ constexpr const char* WindowClassName = "Brimolund";
 // box. Makes the window object on the first call; later calls re-create it in
 // place, so every pointer to it stays valid. Every window made here has key
 // repeat off (a held key acts once), vertical sync on where the driver has
-// it, the game's window class and icon (SetWindowIcon), and shows the picture
+// it (unless BRIMOLUND_FPS names a pace), the game's window class and icon (SetWindowIcon), and shows the picture
 // (FitPictureToWindow).
 void CreateMainWindow(const std::string& title, bool fullscreen);
 void DestroyMainWindow();

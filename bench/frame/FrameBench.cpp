@@ -34,6 +34,7 @@
 #include "match/MatchBanner.h"
 #include "match/MatchCombatants.h"
 #include "match/WorldRenderer.h"
+#include "platform/DataFiles.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 #include "world/DerivedMaps.h"
@@ -445,6 +446,8 @@ int Profile(FrameSteps& steps, int frames, const std::string& mapName, const std
 
 int main(int argc, char** argv)
 {
+    // Frames as fast as they come, unless the caller asks for a pace.
+    setenv("BRIMOLUND_FPS", "0", 0);
     if (!DisplayAvailable()) {
         std::fprintf(stderr, "bench_frame: no X display (run it under scripts/with-display)\n");
         return 1;
@@ -454,6 +457,7 @@ int main(int argc, char** argv)
     const bool profile = argc > 5 && std::string(argv[3]) == "profile";
     const std::filesystem::path startDir = std::filesystem::current_path();
     std::filesystem::current_path(dataDir);
+    SetDataDirectory(dataDir.string());
 
     CreateMainWindow("Brimolund frame benchmark", false);
     MainWindow->setActive(true);

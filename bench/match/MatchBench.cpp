@@ -21,6 +21,7 @@
 #include "match/FastWorldRenderer.h"
 #include "match/MatchCombatants.h"
 #include "match/MatchLoop.h"
+#include "platform/DataFiles.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 
@@ -138,6 +139,8 @@ void Report(const char* map, const std::vector<RecordedFrame>& frames)
 
 int main(int argc, char** argv)
 {
+    // Frames as fast as they come, unless the caller asks for a pace.
+    setenv("BRIMOLUND_FPS", "0", 0);
     if (!DisplayAvailable()) {
         std::fprintf(stderr, "bench_match: no X display (run it under scripts/with-display)\n");
         return 1;
@@ -149,6 +152,7 @@ int main(int argc, char** argv)
     if (argc > 4)
         csv.open(argv[4]);
     std::filesystem::current_path(dataDir);
+    SetDataDirectory(dataDir.string());
 
     OpenSharedObjects();
     SetSoundVolumes();

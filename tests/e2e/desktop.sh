@@ -43,37 +43,10 @@ start_desktop() {
 }
 
 # ---------------------------------------------------------------------------
-# The picture in the window: where picture point (x, y) lies on the window,
-# stretched over a window, at its own shape in full screen (FULL=1), as the
-# game shows it.
-FULL=0
-area() {
-  AX=0; AY=0; AW=$WIN_W; AH=$WIN_H
-  if [ "$FULL" = 1 ]; then
-    AH=$(((WIN_W * 1200 + 800) / 1600))
-    if [ "$AH" -gt "$WIN_H" ]; then AH=$WIN_H; AW=$(((WIN_H * 1600 + 600) / 1200)); fi
-    AX=$(((WIN_W - AW) / 2)); AY=$(((WIN_H - AH) / 2))
-  fi
-}
-px() { area; echo $((AX + ($1 * AW + 799) / 800)); }
-py() { area; echo $((AY + ($1 * AH + 599) / 600)); }
-# A picture rectangle as a window rectangle: x y w h.
-rect() { local x y; x=$(px "$1"); y=$(py "$2"); echo "$x $y $(($(px $(($1 + $3))) - x)) $(($(py $(($2 + $4))) - y))"; }
 # A press of the left button over picture point (x, y).
 press_picture() { move_to "$(px "$1")" "$(py "$2")"; xdo mousedown 1; sleep 0.15; xdo mouseup 1; }
-# True when each picture rectangle (four numbers each) holds a caption.
-captions_on_picture() {
-  local name=$1; shift
-  area
-  while [ $# -ge 4 ]; do
-    # A caption's strokes, in proportion to the area it is drawn over.
-    local r; r=$(rect "$1" "$2" "$3" "$4")
-    [ "$(white_in "$name" $r)" -ge $((150 * AW * AH / 480000)) ] || return 1
-    shift 4
-  done
-}
-menu_on_picture() { read_geometry && shot now && captions_on_picture now $INSTRUCTIONS $PLAY $ABOUT; }
-maps_on_picture() { read_geometry && shot now && captions_on_picture now $BACK $CANYON $ICE $ISLAND; }
+menu_on_picture() { read_geometry && main_menu_shown; }
+maps_on_picture() { read_geometry && map_select_shown; }
 
 class_of() { xprop -id "$1" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = //p'; }
 has_icon() { xprop -id "$1" _NET_WM_ICON >icon.txt && grep -q "Icon (64 x 64)" icon.txt; }
@@ -120,7 +93,7 @@ wait_for 20 "a window of 1000 x 500" resized
 wait_for 20 "the main menu over 1000 x 500" menu_on_picture
 press_picture 400 323
 instructions_on_picture() {
-  read_geometry && shot now && captions_on_picture now $BACK &&
+  read_geometry && shot now && captions_at now $BACK &&
     [ "$(white_in now $(rect 10 10 700 280))" -ge 2000 ]
 }
 wait_for 20 "the instructions after \"Instructions\" in a 1000 x 500 window" instructions_on_picture
@@ -143,7 +116,6 @@ take_window "Quarrendel"
 has_icon "$WID" || fail "the re-created window has no icon"
 
 # Full screen: the menu at its own shape, black bars above and below.
-FULL=1
 wait_for 20 "the main menu in full screen" menu_on_picture
 keep_shot now desktop-fullscreen
 area
@@ -158,13 +130,7 @@ wait_for 20 "the map selection in full screen" maps_on_picture
 
 # A full-screen match on Canyon; the pointer in the middle does not scroll.
 press_picture 400 123
-match_on_picture() {
-  read_geometry && shot now || return 1
-  local y
-  for y in 0 50 100 150; do
-    [ "$(white_in now $(rect 0 "$y" 240 45))" -ge 200 ] || return 1
-  done
-}
+match_on_picture() { read_geometry && shot now && status_lines_in now; }
 wait_for 60 "the match in full screen" match_on_picture
 move_to "$(px 400)" "$(py 300)"
 sleep 1

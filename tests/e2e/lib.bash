@@ -78,7 +78,7 @@ expect_exit() {
 # Driving the game as a player: its window, the pointer, screenshots, sound.
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-WID=""; WIN_X=0; WIN_Y=0; WIN_W=800; WIN_H=600
+WID=""; WIN_X=0; WIN_Y=0; WIN_W=800; WIN_H=600; FULL=0
 
 # The helper for what xdotool and ImageMagick cannot do (e2e-helper.c), built
 # once per source version.
@@ -156,6 +156,31 @@ read_geometry() {
   h=$(sed -n 's/^ *Height: *\([0-9]*\)$/\1/p' <<<"$info")
   [ -n "$x" ] && [ -n "$y" ] && [ -n "$w" ] && [ -n "$h" ] || return 1
   WIN_X=$x; WIN_Y=$y; WIN_W=$w; WIN_H=$h
+  # A window over the whole screen is the game's full-screen one.
+  FULL=0
+  [ "$x" -eq 0 ] && [ "$y" -eq 0 ] && [ "$w $h" = "$(xdo getdisplaygeometry)" ] && FULL=1
+  return 0
+}
+
+# The game draws an 800 x 600 picture over its window: stretched over a
+# window, at its own shape between black bars in full screen. AREA sets AX,
+# AY, AW, AH to where the picture lies in the window; px and py give the
+# window pixel over a picture point; rect turns a picture rectangle (x y w
+# h) into the window's.
+area() {
+  AX=0; AY=0; AW=$WIN_W; AH=$WIN_H
+  if [ "$FULL" = 1 ]; then
+    AH=$(((WIN_W * 1200 + 800) / 1600))
+    if [ "$AH" -gt "$WIN_H" ]; then AH=$WIN_H; AW=$(((WIN_H * 1600 + 600) / 1200)); fi
+    AX=$(((WIN_W - AW) / 2)); AY=$(((WIN_H - AH) / 2))
+  fi
+}
+px() { area; echo $((AX + ($1 * AW + 799) / 800)); }
+py() { area; echo $((AY + ($1 * AH + 599) / 600)); }
+rect() {
+  local x y
+  x=$(px "$1"); y=$(py "$2")
+  echo "$x $y $(($(px $(($1 + $3))) - x)) $(($(py $(($2 + $4))) - y))"
 }
 
 # Waits for the window with this title, moves a window (not a full-screen
@@ -245,24 +270,26 @@ INSTRUCTIONS="251 300 299 47"; PLAY="251 400 299 47"; ABOUT="501 553 299 47"
 BACK="0 553 299 47"; CANYON="251 100 299 47"; ICE="251 200 299 47"; ISLAND="251 300 299 47"
 TEXT="10 10 700 280"  # above the main menu's buttons
 
-# True when each rectangle (four numbers each) of NAME.ppm holds a caption's
-# white strokes.
+# True when each picture rectangle (four numbers each) of NAME.ppm holds a
+# caption's white strokes, as many as the picture's scale gives them.
 captions_at() {
-  local name=$1; shift
+  local name=$1 r; shift
+  area
   while [ $# -ge 4 ]; do
-    [ "$(white_in "$name" "$1" "$2" "$3" "$4")" -ge 150 ] || return 1
+    r=$(rect "$1" "$2" "$3" "$4")
+    [ "$(white_in "$name" $r)" -ge $((150 * AW * AH / 480000)) ] || return 1
     shift 4
   done
 }
 main_menu_shown() { shot now && captions_at now $INSTRUCTIONS $PLAY $ABOUT; }
 map_select_shown() { shot now && captions_at now $BACK $CANYON $ICE $ISLAND; }
 
-# The four status lines of a match at the top left: "Player: 40" at y 0,
-# "Bot1: 40" at 50, "Bot2: 40" at 100, "Bot3: 40" at 150.
+# The four status lines of a match at the top left of the picture:
+# "Player: 40" at y 0, "Bot1: 40" at 50, "Bot2: 40" at 100, "Bot3: 40" at 150.
 status_lines_in() {
   local y
   for y in 0 50 100 150; do
-    [ "$(white_in "$1" 0 "$y" 240 45)" -ge 100 ] || return 1
+    [ "$(white_in "$1" $(rect 0 "$y" 240 45))" -ge 100 ] || return 1
   done
 }
 # The status lines over a world that covers most of the window.

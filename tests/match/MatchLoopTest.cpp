@@ -116,6 +116,7 @@ TEST_F(MatchLoopTest, PauseKeysFlipThePauseState)
         const char* name;
         std::vector<std::vector<sf::Event>> events;  // per frame
         std::vector<bool> paused;                     // per frame
+        bool keepsFocus = false;                      // the window's answer after a loss
     };
     const Case cases[] = {
         {"P pauses and resumes", {{P}, {}, {P}, {}}, {true, true, false, false}},
@@ -131,13 +132,17 @@ TEST_F(MatchLoopTest, PauseKeysFlipThePauseState)
         {"lost and regained in one frame (F re-creates the window)", {{FocusLost, FocusGained}, {}},
          {false, false}},
         {"regained, then lost again in one frame", {{FocusGained, FocusLost}, {}}, {true, true}},
+        {"a loss while the window keeps the keyboard (a grab)", {{FocusLost}, {}}, {false, false}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<ScriptedFrame> frames;
         for (const auto& events : c.events)
             frames.push_back(ScriptedFrame{events, 0.02f});
-        const std::vector<MatchFrameReport> reports = MatchScript(frames).Play();
+        MatchScript script(frames);
+        const bool keepsFocus = c.keepsFocus;
+        MatchTestSeams.HasFocus = [keepsFocus] { return keepsFocus; };
+        const std::vector<MatchFrameReport> reports = script.Play();
         ASSERT_EQ(reports.size(), c.paused.size());
         for (std::size_t i = 0; i < reports.size(); ++i) {
             EXPECT_EQ(reports[i].Frame, static_cast<int>(i));
