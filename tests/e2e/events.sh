@@ -59,7 +59,7 @@ shot running
 send_while_busy "$WID" f p
 take_replacement "$WID"
 [ "$WIN_W" -eq "$SCREEN_W" ] || fail "after F then P the window is ${WIN_W}x${WIN_H}, not full screen"
-paused() { shot now; [ "$(white_in now $BANNER)" -ge 300 ]; }
+paused() { shot now; [ "$(white_in now $(rect $BANNER))" -ge 300 ]; }
 wait_for 20 "\"Game Paused\" after F then P" paused
 keep_shot now events-paused-fullscreen
 xdo key Escape
