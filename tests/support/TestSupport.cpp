@@ -8,6 +8,7 @@
 #include <GL/glu.h>
 
 #include <X11/Xlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -240,3 +241,24 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+GuardedBytes::GuardedBytes(const std::string& bytes) : Length(bytes.size())
+{
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t dataPages = (bytes.size() + page - 1) / page;
+    MappingBytes = (dataPages + 1) * page;
+    void* mapping = ::mmap(nullptr, MappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        throw std::runtime_error("GuardedBytes: cannot map " + std::to_string(MappingBytes) + " bytes");
+    Mapping = static_cast<char*>(mapping);
+    char* start = Mapping + dataPages * page - bytes.size();
+    std::copy(bytes.begin(), bytes.end(), start);
+    Start = start;
+    if (::mprotect(Mapping, dataPages * page, PROT_READ) != 0 ||
+        ::mprotect(Mapping + dataPages * page, page, PROT_NONE) != 0) {
+        ::munmap(Mapping, MappingBytes);
+        throw std::runtime_error("GuardedBytes: cannot protect the pages");
+    }
+}
+
+GuardedBytes::~GuardedBytes() { ::munmap(Mapping, MappingBytes); }
