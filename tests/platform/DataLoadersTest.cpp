@@ -43,10 +43,10 @@ bool SamePixels(const sf::Image& a, const sf::Image& b)
 
 // Each load, the first and one into the same font and bytes, is followed by
 // allocations of the file's size filled with a pattern: memory the loader let
-// go while the font still reads it is taken and overwritten by them, so such
-// a font draws other pixels than the font read from the file (or none, or
-// crashes; the sanitizer build reports the read itself). Then a failed load
-// leaves both empty.
+// go while the font still reads it is taken and overwritten by them (in the
+// sanitizer build, which keeps freed memory from reuse, it is filled as it is
+// freed), so such a font draws other pixels than the font read from the file,
+// or none, or crashes. Then a failed load leaves both empty.
 TEST(LoadFont, TheFontDrawsFromTheBytesTheLoaderKeeps)
 {
     OpenTestWindow();

@@ -262,3 +262,12 @@ GuardedBytes::GuardedBytes(const std::string& bytes) : Length(bytes.size())
 }
 
 GuardedBytes::~GuardedBytes() { ::munmap(Mapping, MappingBytes); }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build fills freed memory (up to 1 MiB of each block) with a
+// pattern: libraries built without the sanitizer (FreeType reading a font's
+// bytes) are not checked when they read freed memory, and the sanitizer keeps
+// freed blocks from reuse, so such a read would otherwise see the old bytes
+// and pass. ASAN_OPTIONS still overrides this.
+extern "C" const char* __asan_default_options() { return "max_free_fill_size=1048576:free_fill_byte=165"; }
+#endif
