@@ -97,6 +97,15 @@ const char* KindOf(mode_t mode)
     return "not a plain file";
 }
 
+// The read call of ReadRegularFile; tests replace it.
+DataFileReadCall ReadCall = ::read;
+
+}  // namespace
+
+void SetDataFileReadForTests(DataFileReadCall read) { ReadCall = read != nullptr ? read : ::read; }
+
+namespace {
+
 // Reads the regular file at `path` whole into `bytes`; empty, or the reason
 // it was not read.
 std::string ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<char>& bytes)
@@ -119,7 +128,7 @@ std::string ReadRegularFile(const std::string& path, std::size_t maxBytes, std::
     bytes.resize(size);
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t piece = ::read(file.Get(), bytes.data() + got, size - got);
+        const ssize_t piece = ReadCall(file.Get(), bytes.data() + got, size - got);
         if (piece > 0)
             got += static_cast<std::size_t>(piece);
         else if (piece == 0)

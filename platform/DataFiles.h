@@ -17,6 +17,8 @@
 // not data files: they stay in the working directory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <iosfwd>
 #include <optional>
@@ -87,3 +89,9 @@ std::optional<std::vector<char>> ReadDataFile(const std::string& name, std::size
 // bytes to SFML say it on SFML's error stream, where SFML says its own.
 std::optional<std::vector<char>> ReadDataFile(const std::string& name, std::size_t maxBytes,
                                               std::ostream& report);
+
+// For tests: the call with which ReadDataFile reads the opened file (::read
+// unless set; nullptr restores it), so that a test can make the file shrink
+// between two reads, or a read fail or be interrupted.
+using DataFileReadCall = ssize_t (*)(int file, void* buffer, std::size_t bytes);
+void SetDataFileReadForTests(DataFileReadCall read);

@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,6 +78,13 @@ std::string RandomSuffix()
     return suffix;
 }
 
+// Where a scratch name's random part comes from: RandomSuffix, or a test's.
+std::function<std::string()>& ScratchSuffix()
+{
+    static std::function<std::string()> suffix = RandomSuffix;
+    return suffix;
+}
+
 // Creates a file of a fresh name beginning with SavedLevelScratchPrefix in the
 // working directory, exclusively: O_EXCL fails on any existing entry, a link
 // included, so the save never writes into a file it did not create. The mode
@@ -85,7 +94,7 @@ int CreateScratchFile(std::string& name)
 {
     constexpr int Attempts = 100;
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        name = std::string(SavedLevelScratchPrefix) + RandomSuffix();
+        name = std::string(SavedLevelScratchPrefix) + ScratchSuffix()();
         const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (file >= 0 || errno != EEXIST)
             return file;
@@ -173,4 +182,9 @@ void SaveLevel()
     }
     SyncWorkingDirectory();
     SaveFailing = false;
+}
+
+void SetScratchSuffixForTests(std::function<std::string()> suffix)
+{
+    ScratchSuffix() = suffix ? std::move(suffix) : RandomSuffix;
 }

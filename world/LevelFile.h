@@ -3,6 +3,7 @@
 // nothing else touches the files.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The file SaveLevel writes, in the working directory, and the start of the
@@ -34,3 +35,8 @@ void LoadLevel(const std::string& path);
 // the first writes a line to the error stream. Called in every frame while F1
 // is held.
 void SaveLevel();
+
+// For tests: where the six random characters of a scratch name come from
+// (the kernel's random numbers unless set; an empty function restores them),
+// so that a test can plant an entry at the very name a save will try.
+void SetScratchSuffixForTests(std::function<std::string()> suffix);

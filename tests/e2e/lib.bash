@@ -1,5 +1,7 @@
 # Shared by the end-to-end scripts: a working directory, the game started in
-# the background, waiting for its window and its exit.
+# the background, waiting for its window and its exit. Every process a
+# script starts ends with it (script-group.bash).
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script-group.bash"
 GAME_PID=""
 
 # A failed check: says what failed and, for the log of a run elsewhere, what
@@ -15,13 +17,15 @@ fail() {
 }
 
 # However a script ends (a failed check, an error under set -e or set -u),
-# the game it started ends with it: a game left running would put its
+# the game it started ends with it, and so does everything else it started
+# (the game's openers among them): a game left running would put its
 # windows in the way of the next script's.
 end_game() {
   if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
     kill "$GAME_PID" 2>/dev/null || true
     kill -CONT "$GAME_PID" 2>/dev/null || true  # stopped (send_while_busy), it would wait on
   fi
+  end_script_group
 }
 trap end_game EXIT
 

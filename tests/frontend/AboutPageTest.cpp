@@ -22,13 +22,18 @@ namespace {
 
 // A directory holding about.html and an xdg-open made of `script`, first in
 // PATH, the working directory and the data directory while the object lives.
+// The script runs with a parent-death signal: however the test program ends
+// (a failed deadline's exit, a crash, ctest's time limit), an opener still
+// running is killed with it instead of holding the test's output open.
 class StubOpener {
 public:
     explicit StubOpener(const std::string& name, const std::string& script)
         : Dir(MakeTempDir(name)), OldPath(std::getenv("PATH") ? std::getenv("PATH") : ""), InDir(Dir), InData(Dir)
     {
         std::ofstream(Dir / "about.html") << "<html></html>\n";
-        std::ofstream(Dir / AboutOpener) << "#!/bin/sh\n" << script;
+        std::ofstream(Dir / "opener.sh") << script;
+        std::ofstream(Dir / AboutOpener) << "#!/bin/sh\nexec setpriv --pdeathsig KILL /bin/sh "
+                                         << (Dir / "opener.sh") << " \"$@\"\n";
         fs::permissions(Dir / AboutOpener, fs::perms::owner_all);
         setenv("PATH", (Dir.string() + ":" + OldPath).c_str(), 1);
     }

@@ -2,6 +2,7 @@
 # Builds the Debian package as ./package does, in a build tree of its own,
 # once for the other package tests, which read its path from package.path.
 set -euo pipefail
+source "$(dirname "$0")/../support/script-group.bash"
 SOURCE_DIR=$1
 dir=$2
 mkdir -p "$dir"

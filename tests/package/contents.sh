@@ -5,13 +5,14 @@
 # directory holds the game's files with the font linked to Debian's, and
 # `cmake --install` under another prefix gives the same tree.
 set -euo pipefail
+source "$(dirname "$0")/../support/script-group.bash"
 SOURCE_DIR=$1
 dir=$2
 deb=$(cat "$dir/package.path")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/brimolund-package-contents.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; end_script_group' EXIT
 dpkg-deb -x "$deb" "$work/root"
 usr=$work/root/usr
 

@@ -6,12 +6,77 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
 namespace {
+
+// The stand-ins for ::read below share this: the file being read, and the
+// calls made so far and since one said the file had ended.
+std::string ReadPath;
+int ReadCalls = 0;
+int ReadsAfterTheEnd = 0;
+bool ReadEnded = false;
+
+// Hands a read's result on, noting the end of the file. Asked again and again
+// after the end, it fails, so that a reader that loops there ends with a
+// refusal its case does not expect instead of hanging the test.
+ssize_t Noted(ssize_t got)
+{
+    if (ReadEnded && ++ReadsAfterTheEnd >= 1000) {
+        errno = EIO;
+        return -1;
+    }
+    if (got == 0)
+        ReadEnded = true;
+    return got;
+}
+
+// The file loses bytes after it was opened and measured, before the first
+// read: down to half, or to nothing.
+ssize_t ShrinksToHalf(int file, void* buffer, std::size_t bytes)
+{
+    struct stat status {};
+    if (ReadCalls++ == 0 && (::fstat(file, &status) != 0 || ::truncate(ReadPath.c_str(), status.st_size / 2) != 0))
+        return -1;
+    return Noted(::read(file, buffer, bytes));
+}
+
+ssize_t EmptiedAtOnce(int file, void* buffer, std::size_t bytes)
+{
+    if (ReadCalls++ == 0 && ::truncate(ReadPath.c_str(), 0) != 0)
+        return -1;
+    return Noted(::read(file, buffer, bytes));
+}
+
+ssize_t OneByteAtATime(int file, void* buffer, std::size_t bytes)
+{
+    ++ReadCalls;
+    return Noted(::read(file, buffer, std::min<std::size_t>(bytes, 1)));
+}
+
+ssize_t InterruptedFirst(int file, void* buffer, std::size_t bytes)
+{
+    if (ReadCalls++ == 0) {
+        errno = EINTR;
+        return -1;
+    }
+    return Noted(::read(file, buffer, bytes));
+}
+
+ssize_t FailsAfterFourBytes(int file, void* buffer, std::size_t bytes)
+{
+    if (ReadCalls++ == 0)
+        return Noted(::read(file, buffer, std::min<std::size_t>(bytes, 4)));
+    errno = EIO;
+    return -1;
+}
 
 void Touch(const std::filesystem::path& path)
 {
@@ -168,4 +233,54 @@ TEST(ReadDataFile, ReadsTheDataDirectorysCopyNotTheWorkingDirectorys)
     const std::optional<std::vector<char>> bytes = ReadDataFile("sounds//shoot.wav", 100);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "installed");
+}
+
+// Reads that end early, come in pieces, are interrupted or fail: each read
+// ends with the bytes that were there, or with a refusal in one line, within
+// a time limit, and never reads on once the file has ended.
+TEST(ReadDataFile, ShortInterruptedAndFailingReadsEndTheRead)
+{
+    const auto dir = MakeTempDir("read-short");
+    ScopedWorkingDir inDir(dir);
+    const std::string text = "0123456789abcdef";
+    struct Case {
+        const char* Name;
+        DataFileReadCall Read;
+        std::optional<std::string> Expected;  // the bytes, or a refusal
+    };
+    const Case cases[] = {
+        {"a file that shrinks to half while it is read", ShrinksToHalf, text.substr(0, 8)},
+        {"a file emptied while it is read", EmptiedAtOnce, ""},
+        {"a byte a read", OneByteAtATime, text},
+        {"a first read interrupted by a signal", InterruptedFirst, text},
+        {"a read that fails after four bytes", FailsAfterFourBytes, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes("level.txt", text);
+        ReadPath = (dir / "level.txt").string();
+        ReadCalls = 0;
+        ReadsAfterTheEnd = 0;
+        ReadEnded = false;
+        SetDataFileReadForTests(c.Read);
+        ::testing::internal::CaptureStderr();
+        std::optional<std::vector<char>> bytes;
+        {
+            const Deadline limit(10.0, std::string("reading ") + c.Name);
+            bytes = ReadDataFile("level.txt", 1000);
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        SetDataFileReadForTests(nullptr);
+        EXPECT_EQ(ReadsAfterTheEnd, 0);
+        if (c.Expected) {
+            EXPECT_TRUE(bytes.has_value()) << said;
+            if (bytes)
+                EXPECT_EQ(std::string(bytes->begin(), bytes->end()), *c.Expected);
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_FALSE(bytes.has_value());
+            EXPECT_NE(said.find("\"level.txt\" not read: Input/output error"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+    }
 }

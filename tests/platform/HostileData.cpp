@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -90,7 +91,7 @@ std::uint64_t PngRawBytes(const PngLayout& layout)
     return total;
 }
 
-std::string MakePng(const PngLayout& layout, std::uint64_t rawBytes)
+std::string MakePng(const PngLayout& layout, std::uint64_t rawBytes, std::size_t cutBytes)
 {
     std::string header;
     PutBig32(header, layout.Width);
@@ -104,7 +105,8 @@ std::string MakePng(const PngLayout& layout, std::uint64_t rawBytes)
     png += PngChunk("IHDR", header);
     if (layout.ColourType == 3)
         png += PngChunk("PLTE", std::string("\x10\x20\x30", 3));
-    png += PngChunk("IDAT", DeflatedZeros(rawBytes != 0 ? rawBytes : PngRawBytes(layout)));
+    const std::string pixels = DeflatedZeros(rawBytes != 0 ? rawBytes : PngRawBytes(layout));
+    png += PngChunk("IDAT", pixels.substr(0, pixels.size() - std::min(cutBytes, pixels.size())));
     png += PngChunk("IEND", "");
     return png;
 }

@@ -3,6 +3,7 @@
 // leaves where the game looks (a FIFO, a sparse file of any size).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -21,7 +22,10 @@ std::uint64_t PngRawBytes(const PngLayout& layout);
 // A PNG file of this layout whose pixel data unpacks to `rawBytes` zero bytes
 // (the layout's own size when 0): all pixels black, or a file that lies about
 // its size when rawBytes differs. A palette picture gets a one-colour PLTE.
-std::string MakePng(const PngLayout& layout, std::uint64_t rawBytes = 0);
+// `cutBytes` are left off the end of the compressed pixel data, with the
+// chunk's length and CRC made for what is left: every chunk whole, the data
+// cut short.
+std::string MakePng(const PngLayout& layout, std::uint64_t rawBytes = 0, std::size_t cutBytes = 0);
 
 // A FIFO, and a sparse file of `size` bytes (nothing but zeros, no disk used).
 void MakeFifo(const std::filesystem::path& path);

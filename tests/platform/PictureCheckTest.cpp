@@ -1,6 +1,6 @@
 // The check before a picture is decoded: every PNG layout the game could be
 // given passes (and SFML decodes it), and pictures that are too large, lie
-// about their size, or are not PNG are refused with a reason.
+// about their size, are cut short or are not PNG are refused with a reason.
 #include "HostileData.h"
 #include "platform/PictureCheck.h"
 #include "support/TestSupport.h"
@@ -12,7 +12,13 @@
 
 namespace {
 
-std::string Check(const std::string& bytes) { return CheckPicture(bytes.data(), bytes.size()); }
+// Checks a copy that ends against a guard page: a read past the last byte
+// ends the test program.
+std::string Check(const std::string& bytes)
+{
+    const GuardedBytes guarded(bytes);
+    return CheckPicture(guarded.Data(), guarded.Size());
+}
 
 std::string DataPicture(const char* name)
 {
@@ -63,6 +69,7 @@ TEST(PictureCheck, PicturesTheGameCannotUseAreRefused)
     brokenData[41] = '\xFF';
     brokenData[42] = '\xFF';
     std::string noData = small.substr(0, 33) + small.substr(small.size() - 12);
+    const std::size_t halfStream = (MakePng({64, 64, 8, 6, false}).size() - 57) / 2;  // 57: all but IDAT's data
     const std::string menu = DataPicture("menuback.png");
     struct Case {
         const char* Name;
@@ -93,6 +100,10 @@ TEST(PictureCheck, PicturesTheGameCannotUseAreRefused)
         {"a chunk longer than the file", pastTheEnd, "past the end"},
         {"pixel data that does not inflate", brokenData, "broken pixel data"},
         {"no pixel data", noData, "pixel data cut off"},
+        // Every chunk whole, the compressed stream inside cut short: SFML
+        // would draw the rows that are there and make up the rest.
+        {"pixel data cut to half its stream", MakePng({64, 64, 8, 6, false}, 0, halfStream), "pixel data cut off"},
+        {"pixel data without the stream's checksum", MakePng({64, 64, 8, 6, false}, 0, 4), "pixel data cut off"},
         {"16 x 16 unpacking to 256 MiB", MakePng({16, 16, 8, 6, false}, 256u << 20), "more than its rows hold"},
         {"one byte too many", MakePng({16, 16, 8, 6, false}, PngRawBytes({16, 16, 8, 6, false}) + 1),
          "more than its rows hold"},

@@ -1,6 +1,8 @@
 // The sound decoder: the WAVE files the game ships decode to what SFML's
 // reader gives, every integer PCM layout converts to 16 bits, and no claim of
-// the file makes it take more than the bytes present (or MaxSoundSeconds).
+// the file makes it take more than the bytes present (or MaxSoundSeconds) or
+// read a byte past them: every file is decoded from bytes that end against a
+// guard page.
 #include "platform/WavDecoder.h"
 #include "support/TestSupport.h"
 
@@ -65,10 +67,13 @@ struct Result {
     std::string WhyNot;
 };
 
+// Decodes from a copy that ends against a guard page: a read past the last
+// byte ends the test program.
 Result Decode(const std::string& bytes)
 {
+    const GuardedBytes guarded(bytes);
     Result result;
-    result.Ok = DecodeWav(bytes.data(), bytes.size(), result.Sound, result.WhyNot);
+    result.Ok = DecodeWav(guarded.Data(), guarded.Size(), result.Sound, result.WhyNot);
     return result;
 }
 
@@ -190,6 +195,10 @@ TEST(WavDecoder, FilesItCannotPlayAreRefusedWithAReason)
         {"the header alone", Wave("")},
         {"no format chunk", Wave(data)},
         {"no data chunk", Wave(Chunk("fmt ", FormatBody(1, 1, 44100, 16)))},
+        // 67 bytes: the odd chunk's body ends the file, its pad byte missing.
+        {"no data chunk, an odd chunk last without its pad byte",
+         Wave(Chunk("fmt ", FormatBody(1, 1, 44100, 16)) + Chunk("LIST", std::string(23, 'x'), 23))},
+        {"an odd chunk without its pad byte and nothing else", Wave(Chunk("LIST", "abc", 3))},
         {"a format chunk cut short", Wave(Chunk("fmt ", FormatBody(1, 1, 44100, 16).substr(0, 10)) + data)},
         {"floating point", Wave(Chunk("fmt ", FormatBody(3, 1, 44100, 32)) + data)},
         {"compressed", Wave(Chunk("fmt ", FormatBody(2, 1, 44100, 4)) + data)},

@@ -9,6 +9,7 @@
 #include <GL/glu.h>
 
 #include <X11/Xlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -260,3 +261,33 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+GuardedBytes::GuardedBytes(const std::string& bytes) : Length(bytes.size())
+{
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t dataPages = (bytes.size() + page - 1) / page;
+    MappingBytes = (dataPages + 1) * page;
+    void* mapping = ::mmap(nullptr, MappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        throw std::runtime_error("GuardedBytes: cannot map " + std::to_string(MappingBytes) + " bytes");
+    Mapping = static_cast<char*>(mapping);
+    char* start = Mapping + dataPages * page - bytes.size();
+    std::copy(bytes.begin(), bytes.end(), start);
+    Start = start;
+    if (::mprotect(Mapping, dataPages * page, PROT_READ) != 0 ||
+        ::mprotect(Mapping + dataPages * page, page, PROT_NONE) != 0) {
+        ::munmap(Mapping, MappingBytes);
+        throw std::runtime_error("GuardedBytes: cannot protect the pages");
+    }
+}
+
+GuardedBytes::~GuardedBytes() { ::munmap(Mapping, MappingBytes); }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build fills freed memory (up to 1 MiB of each block) with a
+// pattern: libraries built without the sanitizer (FreeType reading a font's
+// bytes) are not checked when they read freed memory, and the sanitizer keeps
+// freed blocks from reuse, so such a read would otherwise see the old bytes
+// and pass. ASAN_OPTIONS still overrides this.
+extern "C" const char* __asan_default_options() { return "max_free_fill_size=1048576:free_fill_byte=165"; }
+#endif

@@ -1,5 +1,6 @@
 // Helpers shared by the test programs: a real window under the test display,
-// pixels read back from it, and temporary directories.
+// pixels read back from it, temporary directories, files' bytes and bytes
+// placed against a guard page.
 #pragma once
 
 #include <SFML/Graphics/Color.hpp>
@@ -8,6 +9,7 @@
 #include <SFML/System/Err.hpp>
 #include <SFML/System/Vector2.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,6 +19,27 @@
 // these bytes.
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// A copy of some bytes that ends exactly where a page ends, with a page that
+// may not be touched right after it: a reader that reads even one byte past
+// the end faults at once, in every build (a std::string's spare capacity and
+// the allocator's rounding would hide a short over-read, from the sanitizer
+// too). The bytes are read-only.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const std::string& bytes);
+    ~GuardedBytes();
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    const char* Data() const { return Start; }
+    std::size_t Size() const { return Length; }
+
+private:
+    char* Mapping = nullptr;
+    std::size_t MappingBytes = 0;
+    const char* Start = nullptr;
+    std::size_t Length = 0;
+};
 
 // Captures what SFML writes to its error stream while alive.
 class ErrorCapture {

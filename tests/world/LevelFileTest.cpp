@@ -9,6 +9,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -82,7 +84,8 @@ std::set<std::string> Entries(const fs::path& dir)
 }
 
 // Runs `body` in a child process with a mount namespace of its own, so that
-// what it mounts vanishes with it and no other process sees it. The child's
+// what it mounts vanishes with it and no other process sees it; the child is
+// killed if the test program ends first, however it ends. The child's
 // status: what `body` returns, or NotPermitted when this process may not
 // have mounts of its own.
 constexpr int NotPermitted = 77;
@@ -96,8 +99,11 @@ int Failed(const char* what)
 template <typename Body>
 int InPrivateMounts(Body body)
 {
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            std::_Exit(1);
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             std::_Exit(NotPermitted);
         std::_Exit(body());
@@ -370,39 +376,98 @@ TEST_F(LevelFileTest, SaveThatCannotReplaceLeavesNoScratchFile)
     SaveLevel();  // the end of the run of failures, for the tests after this one
 }
 
-// Links planted where the save writes, each to a file outside the directory:
-// as the new file's old fixed name, and as "level.txt" itself. The save
-// writes through neither: the file outside keeps its bytes, the planted
-// scratch link stays as it was, and "level.txt" becomes a plain file holding
-// the new level.
-TEST_F(LevelFileTest, SaveNeverWritesThroughAPlantedLink)
+// Entries planted where the save writes: at the very name of its new file
+// (the test hands out the random part: the planted name first, then a free
+// one), and as "level.txt" itself. The save opens none of them: a link's
+// target keeps its bytes or is never created, a planted entry stays as it
+// was, the save takes the next name, and "level.txt" becomes a plain file
+// holding the new level.
+TEST_F(LevelFileTest, SaveNeverOpensAnEntryPlantedAtItsNames)
 {
     const fs::path outside = MakeTempDir("level-outside");
     const fs::path victim = outside / "precious.txt";
-    WriteWholeFile(victim, "not a level");
+    const std::string planted = std::string(SavedLevelScratchPrefix) + "PLANTD";
     for (int x = 0; x < WorldWidth; ++x)
         BlockGrid[x][0][0] = 2;
     struct Case {
         const char* Name;
-        const char* Link;
+        std::string At;
+        std::function<void(const std::string&)> Plant;
     };
-    for (const Case& c : {Case{"a link as level.txt.new", "level.txt.new"}, Case{"a link as level.txt", "level.txt"}}) {
-        fs::remove_all("level.txt");
-        fs::remove_all("level.txt.new");
-        fs::create_symlink(victim, c.Link);
+    const Case cases[] = {
+        {"a link to a file outside, at the new file's name", planted,
+         [&victim](const std::string& at) { fs::create_symlink(victim, at); }},
+        {"a dangling link, at the new file's name", planted,
+         [&outside](const std::string& at) { fs::create_symlink(outside / "created.txt", at); }},
+        {"someone else's file, at the new file's name", planted,
+         [](const std::string& at) { WriteWholeFile(at, "not a level either"); }},
+        {"a link to a file outside, as level.txt", SavedLevelPath,
+         [&victim](const std::string& at) { fs::create_symlink(victim, at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const std::string& name : Entries("."))
+            fs::remove_all(name);
+        WriteWholeFile(victim, "not a level");
+        c.Plant(c.At);
+        const bool link = fs::is_symlink(fs::symlink_status(c.At));
+        const std::string before = link ? fs::read_symlink(c.At).string() : ReadWholeFile(c.At);
+        int handedOut = 0;
+        SetScratchSuffixForTests([&handedOut] { return handedOut++ == 0 ? "PLANTD" : "FRESH1"; });
+        ::testing::internal::CaptureStderr();
         SaveLevel();
-        EXPECT_EQ(ReadWholeFile(victim), "not a level") << c.Name;
-        EXPECT_EQ(Entries(outside), std::set<std::string>{"precious.txt"}) << c.Name;
-        EXPECT_FALSE(fs::is_symlink(fs::symlink_status("level.txt"))) << c.Name;
-        EXPECT_EQ(ReadWholeFile("level.txt").substr(0, 4), "2 1 ") << c.Name;
-        EXPECT_EQ(ReadWholeFile("level.txt").size(), 280000u) << c.Name;
-        // A planted scratch link is not the save's to remove.
-        const bool scratch = std::string(c.Link) != "level.txt";
-        EXPECT_EQ(fs::is_symlink(fs::symlink_status("level.txt.new")), scratch) << c.Name;
-        const std::set<std::string> expected =
-            scratch ? std::set<std::string>{"level.txt", "level.txt.new"} : std::set<std::string>{"level.txt"};
-        EXPECT_EQ(Entries("."), expected) << c.Name;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        SetScratchSuffixForTests(nullptr);
+        EXPECT_EQ(said, "");
+        EXPECT_TRUE(ReadWholeFile(victim) == "not a level") << "the file outside was written";
+        EXPECT_EQ(Entries(outside), std::set<std::string>{"precious.txt"});
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(SavedLevelPath)));
+        EXPECT_EQ(ReadWholeFile(SavedLevelPath).substr(0, 4), "2 1 ");
+        EXPECT_EQ(ReadWholeFile(SavedLevelPath).size(), 280000u);
+        if (c.At == SavedLevelPath) {
+            EXPECT_EQ(Entries("."), std::set<std::string>{"level.txt"});
+            continue;
+        }
+        // A planted entry is not the save's to change or remove.
+        EXPECT_EQ(Entries("."), (std::set<std::string>{"level.txt", planted}));
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(c.At)), link);
+        if (fs::is_symlink(fs::symlink_status(c.At)) == link)
+            EXPECT_TRUE((link ? fs::read_symlink(c.At).string() : ReadWholeFile(c.At)) == before)
+                << "the planted entry changed";
     }
+}
+
+// When every name the save tries is taken (here by a link), the save gives
+// up after its attempts: one line, the old level whole, the link and its
+// target untouched.
+TEST_F(LevelFileTest, SaveWhoseEveryNameIsTakenFailsCleanly)
+{
+    const fs::path outside = MakeTempDir("level-outside");
+    const fs::path victim = outside / "precious.txt";
+    WriteWholeFile(victim, "not a level");
+    SaveLevel();
+    const std::string old = ReadWholeFile(SavedLevelPath);
+    const std::string planted = std::string(SavedLevelScratchPrefix) + "PLANTD";
+    fs::create_symlink(victim, planted);
+    BlockGrid[0][0][0] = 3;
+    int tries = 0;
+    SetScratchSuffixForTests([&tries] {
+        ++tries;
+        return "PLANTD";
+    });
+    ::testing::internal::CaptureStderr();
+    SaveLevel();
+    SaveLevel();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    SetScratchSuffixForTests(nullptr);
+    EXPECT_GT(tries, 2);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("cannot create"), std::string::npos) << said;
+    EXPECT_TRUE(ReadWholeFile(SavedLevelPath) == old) << "the old level changed";
+    EXPECT_TRUE(ReadWholeFile(victim) == "not a level") << "the file outside was written";
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(planted)) && fs::read_symlink(planted) == victim);
+    EXPECT_EQ(Entries("."), (std::set<std::string>{"level.txt", planted}));
+    SaveLevel();  // the end of the run of failures, for the tests after this one
 }
 
 // A read-only directory and a full disk, made real with a small tmpfs in a
