@@ -596,3 +596,100 @@ TEST(BloomEffect, TheGamesBloomGlowsAroundBulletsNotAroundLitGround)
     EXPECT_LE(MostLightAdded(before, after, ProjectToWindow(41.0f, 1.0f, 55.0f), 0, 40), 2) << "over the ice";
     SceneCamera = Camera();
 }
+
+namespace {
+
+// The window cleared to ground, with a white block of side window pixels
+// whose lower left corner is at (x, upY), y counted from the bottom (where
+// the reduced pass's small pixels and tiles start).
+void PaintWhiteBlockOver(sf::Color ground, GLint x, GLint upY, GLsizei side)
+{
+    glClearColor(static_cast<float>(ground.r) / 255.0f, static_cast<float>(ground.g) / 255.0f,
+                 static_cast<float>(ground.b) / 255.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, upY, side, side);
+    glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// The light added at window pixel (x, upY), y counted from the bottom: the
+// most any channel gained.
+int LightAddedAt(const sf::Image& before, const sf::Image& after, int x, int upY)
+{
+    const auto at = sf::Vector2u(static_cast<unsigned>(x), static_cast<unsigned>(599 - upY));
+    const sf::Color a = before.getPixel(at.x, at.y);
+    const sf::Color b = after.getPixel(at.x, at.y);
+    return std::max({b.r - a.r, b.g - a.g, b.b - a.b});
+}
+
+}  // namespace
+
+// The reduced pass adds its light only over the 16 x 16 tiles it reaches; the
+// light, scaled up with smoothing, reaches two window pixels into the next
+// tile. A white 4 x 4 block over black gives light one small pixel (4 window
+// pixels) to each side; placed so that this light ends at a tile's edge, the
+// glow still fades across the edge as the smoothed light does (at the first
+// pixel beyond it 3/8 of the small pixel's light, at the last before it 5/8)
+// instead of being cut off there. Tiles are counted from the bottom left.
+TEST(BloomEffect, TheGamesGlowCrossesTileEdges)
+{
+    OpenTestWindow();
+    BloomEffect bloom(std::string(BRIMOLUND_SOURCE_DIR) + "/data/bloom.sfx");
+    ASSERT_TRUE(bloom.IsLoaded());
+    // The tile edges used: x = 336 (between tile columns 20 and 21) and
+    // y = 304 (between tile rows 18 and 19).
+    const struct {
+        const char* Name;
+        GLint BlockX;  // lower left corner of the white block
+        GLint BlockY;
+        sf::Vector2i Before;  // the last pixel on the block's side of the edge
+        sf::Vector2i Beyond;  // the first pixel past it
+    } cases[] = {
+        {"rightwards", 328, 292, {335, 293}, {336, 293}},
+        {"leftwards", 340, 292, {336, 293}, {335, 293}},
+        {"upwards", 324, 296, {325, 303}, {325, 304}},
+        {"downwards", 324, 308, {325, 304}, {325, 303}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PaintWhiteBlockOver(sf::Color::Black, c.BlockX, c.BlockY, 4);
+        const sf::Image before = ReadWindow();
+        bloom.Draw();
+        const sf::Image after = ReadWindow();
+        const int near = LightAddedAt(before, after, c.Before.x, c.Before.y);
+        const int beyond = LightAddedAt(before, after, c.Beyond.x, c.Beyond.y);
+        EXPECT_GE(near, 100);
+        EXPECT_NEAR(beyond, near * 3 / 5, 10) << "glow beyond the edge, against " << near << " before it";
+    }
+}
+
+// How much glow the game's bloom puts beside a small white thing (an 8 x 8
+// block) over plain ground: in proportion to the fourth power of the
+// ground's darkness, less the faint part. Over black it is as bright as the
+// light can make it; over a grey of 0.5 about 20 levels (of 255), a glow
+// that shows without washing the ground out; over a grey of 0.75 none. (The
+// most a window pixel gets is 7/8 of the small pixel's light, smoothing
+// taking the rest.)
+TEST(BloomEffect, TheGamesGlowFollowsTheDarknessOfTheGround)
+{
+    OpenTestWindow();
+    BloomEffect bloom(std::string(BRIMOLUND_SOURCE_DIR) + "/data/bloom.sfx");
+    ASSERT_TRUE(bloom.IsLoaded());
+    const struct {
+        sf::Uint8 Grey;
+        int Glow;
+    } cases[] = {{0, 223}, {64, 133}, {128, 20}, {192, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("ground " + std::to_string(c.Grey));
+        PaintWhiteBlockOver(sf::Color(c.Grey, c.Grey, c.Grey), 400, 296, 8);
+        const sf::Image before = ReadWindow();
+        bloom.Draw();
+        const sf::Image after = ReadWindow();
+        // Around the block's middle (403.5, 299.5 from the bottom: 300 from
+        // the top), outside the block, within 8 pixels.
+        EXPECT_NEAR(MostLightAdded(before, after, sf::Vector2i(404, 300), 5, 12), c.Glow, 6);
+    }
+}
