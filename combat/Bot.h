@@ -7,9 +7,9 @@
 // A bot standing exactly on its target has no line to it to walk or aim
 // along. Two bots can end up on one point: pressed into a world corner they
 // are clamped to the same spot, and after a long frame one backs off and the
-// other walks in by the same step from there. Were they to stand still, as
-// bots once did, neither would ever move or fire again, and with the player
-// dead the match would never end. So such a bot backs off along a heading of
+// other walks in by the same step from there. Were they to stand still,
+// neither would ever move or fire again, and with the player dead the match
+// would never end. So such a bot backs off along a heading of
 // its own, OwnHeadingDegrees times its number: bots on one spot part in
 // different directions, and each then fires at the other from where its step
 // ended. The heading follows from the number alone, not from rand(): a
