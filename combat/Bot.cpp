@@ -57,18 +57,28 @@ void Bot::Update(float frameSeconds, float playerX, float playerZ, float otherAX
         return;
     const TargetPoint target = ChooseTarget(playerX, playerZ, otherAX, otherAZ, otherBX, otherBZ);
     FollowTerrain(*this);
-    if (target.X - PosX != 0.0f || target.Z - PosZ != 0.0f)
-        MoveAndFire(target, frameSeconds);
+    MoveAndFire(target, frameSeconds);
     BlastTimer += frameSeconds;
     ShotTimer += frameSeconds;
     RefreshHudLine();
+}
+
+// The heading whose direction (sin, cos) points away from the target; the
+// bot's own when it stands exactly on the target.
+float Bot::StepHeadingRadians(TargetPoint target) const
+{
+    const float dx = target.X - PosX;
+    const float dz = target.Z - PosZ;
+    if (dx == 0.0f && dz == 0.0f)
+        return HeadingRadians(OwnHeadingDegrees * static_cast<float>(Number));
+    return HeadingRadians(HeadingDegrees(dx, dz));
 }
 
 // Approach (with a blast when due) or retreat along the heading to the
 // target, then fire if the new position is near enough and the timer allows.
 void Bot::MoveAndFire(TargetPoint target, float frameSeconds)
 {
-    const float heading = HeadingRadians(HeadingDegrees(target.X - PosX, target.Z - PosZ));
+    const float heading = StepHeadingRadians(target);
     const float distance = PlanarDistance(PosX, PosZ, target.X, target.Z);
     const float step = WalkSpeed * frameSeconds;
     if (distance > KeepAwayDistance) {
@@ -85,8 +95,8 @@ void Bot::MoveAndFire(TargetPoint target, float frameSeconds)
 }
 
 // A shot from the new position with a spread of -10 to +9 whole degrees off
-// the line to the target. A step that ended exactly on the target leaves no
-// heading to aim along, and no shot.
+// the line to the target. A step that ended exactly on the target (or a step
+// of no length from it) leaves no line to aim along, and no shot.
 void Bot::FireAt(TargetPoint target)
 {
     const float dx = target.X - PosX;

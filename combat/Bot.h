@@ -3,6 +3,17 @@
 // so), backs off while nearer, and fires with a spread of about 10 degrees
 // while the target is nearer than 20. Three bots, numbered 1 to 3, are owned
 // by the match; their bullets belong to BulletList.
+//
+// A bot standing exactly on its target has no line to it to walk or aim
+// along. Two bots can end up on one point: pressed into a world corner they
+// are clamped to the same spot, and after a long frame one backs off and the
+// other walks in by the same step from there. Were they to stand still,
+// neither would ever move or fire again, and with the player dead the match
+// would never end. So such a bot backs off along a heading of
+// its own, OwnHeadingDegrees times its number: bots on one spot part in
+// different directions, and each then fires at the other from where its step
+// ended. The heading follows from the number alone, not from rand(): a
+// match's course depends on the sequence of rand values drawn.
 #pragma once
 
 #include <SFML/Graphics/Text.hpp>
@@ -24,8 +35,8 @@ public:
     // One frame of a living bot, given the x, z of the player and of the two
     // other bots (other A is the lower-numbered, other B the higher one), each
     // read right before the call. A bot standing exactly on its target's x
-    // and z has no heading: it neither moves nor fires in that update, and its
-    // timers still advance.
+    // and z backs off along its own heading (above), and fires if its step
+    // took it off the target.
     void Update(float frameSeconds, float playerX, float playerZ, float otherAX, float otherAZ,
                 float otherBX, float otherBZ);
 
@@ -48,6 +59,7 @@ public:
     sf::Text HudLine;      // "Bot", Number, ": " and the health, at (0, 50 * Number)
 
 private:
+    float StepHeadingRadians(TargetPoint target) const;
     void MoveAndFire(TargetPoint target, float frameSeconds);
     void FireAt(TargetPoint target);
     void RefreshHudLine();
@@ -58,3 +70,4 @@ constexpr float FiringDistance = 20.0f;      // fires only while nearer
 constexpr float BotBlastInterval = 5.0f;     // seconds; the timer must be greater
 constexpr int BotSpreadBase = 170;           // degrees added to the heading, plus rand() % 20
 constexpr int BotSpreadSteps = 20;
+constexpr float OwnHeadingDegrees = 120.0f;  // times the number: 120, 240, 360 for bots 1 to 3

@@ -4,10 +4,10 @@
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 
-#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderStates.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/View.hpp>
+#include <SFML/System/Err.hpp>
 #include <SFML/Window/Context.hpp>
 
 // Framebuffer objects and blits (OpenGL 3.0),
@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -75,31 +75,21 @@ void ReadTarget(GLuint target, int width, int height, std::vector<GLubyte>& pixe
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
-// A channel the shader lowers by at most this many levels is taken as
-// unchanged: rounding, and too little to see.
-constexpr int UnseenDarkening = 2;
-
 // Byte by byte: added = after - before where after is greater (else 0),
-// seen = non-zero where added is more than faint light. True when any byte
-// fell by more than UnseenDarkening. Written with byte maxima, differences
-// and an or over bytes that do not alias, which the compiler turns into
-// vector code.
-bool Differences(const GLubyte* __restrict after, const GLubyte* __restrict before, std::size_t bytes,
+// seen = non-zero where added is more than faint light. Written with byte
+// maxima and differences over bytes that do not alias, which the compiler
+// turns into vector code.
+void Differences(const GLubyte* __restrict after, const GLubyte* __restrict before, std::size_t bytes,
                  GLubyte* __restrict added, GLubyte* __restrict seen)
 {
-    constexpr GLubyte Unseen = UnseenDarkening;
-    GLubyte fell = 0;
     for (std::size_t at = 0; at < bytes; ++at) {
         const GLubyte a = after[at];
         const GLubyte b = before[at];
         const GLubyte higher = a > b ? a : b;
         const GLubyte up = static_cast<GLubyte>(higher - b);
-        const GLubyte down = static_cast<GLubyte>(higher - a);
         added[at] = up;
         seen[at] = static_cast<GLubyte>((up > FaintLight ? up : FaintLight) - FaintLight);
-        fell |= static_cast<GLubyte>((down > Unseen ? down : Unseen) - Unseen);
     }
-    return fell != 0;
 }
 
 // Per pixel of a picture whose bytes are seen (non-zero where light can be
@@ -141,14 +131,10 @@ std::vector<bool> LitTiles(const std::vector<GLubyte>& visible, int width, int h
 // least 0, into light (alpha 0), and the tiles where it can be seen. Every
 // tile left out gets at most faint light. Done here rather than by drawing,
 // since the tiles need the light read back anyway and a software renderer
-// pays for every pass.
-//
-// Adding light can only give the shader's result where the shader brightens.
-// When it lowers any channel of any pixel by more than UnseenDarkening (an
-// effect that darkens or recolours), there is no result: the caller draws
-// the shader's own result instead.
-std::optional<std::vector<bool>> LightAdded(std::vector<GLubyte>& shaded, const std::vector<GLubyte>& input,
-                                            int width, int height, std::vector<GLubyte>& light)
+// pays for every pass. What the shader takes away is left out: the reduced
+// pass adds light only.
+std::vector<bool> LightAdded(std::vector<GLubyte>& shaded, const std::vector<GLubyte>& input, int width,
+                             int height, std::vector<GLubyte>& light)
 {
     const std::size_t bytes = shaded.size();
     light.resize(bytes);
@@ -157,8 +143,7 @@ std::optional<std::vector<bool>> LightAdded(std::vector<GLubyte>& shaded, const 
         shaded[at] = input[at];
     static std::vector<GLubyte> seen;
     seen.resize(bytes);
-    if (Differences(shaded.data(), input.data(), bytes, light.data(), seen.data()))
-        return std::nullopt;
+    Differences(shaded.data(), input.data(), bytes, light.data(), seen.data());
     static std::vector<GLubyte> visible;
     VisiblePixels(seen, visible);
     return LitTiles(visible, width, height);
@@ -243,71 +228,107 @@ public:
     ReducedPassState& operator=(const ReducedPassState&) = delete;
 };
 
-// The picture every effect is first tried on: pixel-fine black and white
-// above, colours of many hues and levels below. Detail this fine is what a
-// reduced picture blurs away, so a shader that takes light from it would go
-// unnoticed by the frames' own small pictures.
-constexpr unsigned int ProbeSize = 16;
+// The reduced pass's declaration, as the error stream quotes it.
+constexpr const char* DeclarationForm = "// brimolund: reduced N";
 
-sf::Image ProbePicture()
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The text's first line, without its line end.
+std::string FirstLine(const std::string& text)
 {
-    sf::Image picture;
-    picture.create(ProbeSize, ProbeSize);
-    for (unsigned int y = 0; y < ProbeSize / 2; ++y)
-        for (unsigned int x = 0; x < ProbeSize; ++x)
-            picture.setPixel(x, y, (x + y) % 2 == 0 ? sf::Color::White : sf::Color::Black);
-    // Red rising and blue falling along a row, green rising down the rows.
-    for (unsigned int y = ProbeSize / 2; y < ProbeSize; ++y)
-        for (unsigned int x = 0; x < ProbeSize; ++x) {
-            const auto level = static_cast<sf::Uint8>(17u * x);
-            const auto green = static_cast<sf::Uint8>(36u * (y - ProbeSize / 2));
-            picture.setPixel(x, y, sf::Color(level, green, static_cast<sf::Uint8>(255u - level)));
-        }
-    return picture;
+    std::string line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
 }
 
-// Whether the shader, run on the probe picture, lowers no channel of any
-// pixel by more than UnseenDarkening. False when it cannot be tried.
-bool TriedShaderOnlyAddsLight(const sf::Shader& shader)
+// The words of a line, between spaces and tabs.
+std::vector<std::string> Words(const std::string& line)
 {
-    const sf::Image probe = ProbePicture();
-    sf::Texture input;
-    sf::Texture output;
-    if (!input.loadFromImage(probe) || !output.create(ProbeSize, ProbeSize))
-        return false;
-    MainWindow->setActive(true);
-    GLuint target = MakeTarget(output);
-    if (target == 0)
-        return false;
-    std::vector<GLubyte> shaded;
-    {
-        const ReducedPassState state;
-        glBindFramebuffer(GL_FRAMEBUFFER, target);
-        glViewport(0, 0, static_cast<GLsizei>(ProbeSize), static_cast<GLsizei>(ProbeSize));
-        glBindTexture(GL_TEXTURE_2D, input.getNativeHandle());
-        sf::Shader::bind(&shader);
-        DrawViewportQuad();
-        sf::Shader::bind(nullptr);
-        ReadTarget(target, static_cast<int>(ProbeSize), static_cast<int>(ProbeSize), shaded);
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < line.size();) {
+        if (IsBlank(line[at])) {
+            ++at;
+            continue;
+        }
+        const std::size_t start = at;
+        while (at < line.size() && !IsBlank(line[at]))
+            ++at;
+        words.push_back(line.substr(start, at - start));
     }
-    glDeleteFramebuffers(1, &target);
-    // Row 0 of the texture, the picture's top row, was drawn at the bottom,
-    // where the read-back starts: the rows correspond as they stand.
-    const sf::Uint8* original = probe.getPixelsPtr();
-    for (std::size_t at = 0; at < shaded.size(); ++at)
-        if (at % 4u != 3u && shaded[at] - original[at] < -UnseenDarkening)
-            return false;
-    return true;
+    return words;
+}
+
+// A line of an untrusted file fit to quote on one line of the error stream:
+// at most 60 characters, control characters shown as '?'.
+std::string Quotable(const std::string& line)
+{
+    constexpr std::size_t Longest = 60;
+    std::string quoted;
+    for (std::size_t at = 0; at < line.size() && at < Longest; ++at) {
+        const auto c = static_cast<unsigned char>(line[at]);
+        quoted += c < 0x20 || c == 0x7f ? '?' : line[at];
+    }
+    if (line.size() > Longest)
+        quoted += "...";
+    return quoted;
+}
+
+// N of the words "reduced" and N, a whole number from MinReduction to
+// MaxReduction; 0 for any other words.
+unsigned int ReductionOf(const std::vector<std::string>& words)
+{
+    if (words.size() != 2 || words[0] != "reduced" || words[1].empty() || words[1].size() > 2)
+        return 0;
+    unsigned int number = 0;
+    for (const char digit : words[1]) {
+        if (digit < '0' || digit > '9')
+            return 0;
+        number = number * 10u + static_cast<unsigned int>(digit - '0');
+    }
+    if (number < BloomEffect::MinReduction || number > BloomEffect::MaxReduction)
+        return 0;
+    return number;
+}
+
+// The reduction the effect file's first line asks for; 1 (full size) when
+// it asks for none. A first line that is a comment starting "brimolund:"
+// and does not read as the declaration is reported in one line, naming the
+// file, and also gives 1.
+unsigned int DeclaredReduction(const std::string& source, const std::string& path)
+{
+    const std::string line = FirstLine(source);
+    std::size_t at = 0;
+    while (at < line.size() && IsBlank(line[at]))
+        ++at;
+    if (line.compare(at, 2, "//") != 0)
+        return 1;
+    at += 2;
+    while (at < line.size() && IsBlank(line[at]))
+        ++at;
+    const std::string keyword = "brimolund:";
+    if (line.compare(at, keyword.size(), keyword) != 0)
+        return 1;
+    const unsigned int reduction = ReductionOf(Words(line.substr(at + keyword.size())));
+    if (reduction != 0)
+        return reduction;
+    sf::err() << "Effect \"" << path << "\": first line \"" << Quotable(line) << "\" is not \"" << DeclarationForm
+              << "\" with N from " << BloomEffect::MinReduction << " to " << BloomEffect::MaxReduction
+              << "; it runs at full size" << std::endl;
+    return 1;
 }
 
 }  // namespace
 
-BloomEffect::BloomEffect(const std::string& path, unsigned int reduction)
-    : Reduction(reduction == 0 ? 1 : reduction)
+BloomEffect::BloomEffect(const std::string& path, BloomSize size)
 {
-    Loaded = LoadFragmentShader(Shader, path);
-    if (Loaded)
-        Shader.setUniform("framebuffer", sf::Shader::CurrentTexture);
+    std::string source;
+    Loaded = LoadFragmentShader(Shader, path, &source);
+    if (!Loaded)
+        return;
+    Shader.setUniform("framebuffer", sf::Shader::CurrentTexture);
+    const unsigned int declared = DeclaredReduction(source, path);
+    Reduction = size == BloomSize::FullSize ? 1 : declared;
 }
 
 BloomEffect::~BloomEffect() { ForgetFramebuffers(); }
@@ -317,19 +338,10 @@ void BloomEffect::Draw()
     if (!Loaded || !MainWindowOpen())
         return;
     const sf::Vector2u size = MainWindow->getSize();
-    // An effect that takes light away from the probe picture is drawn at
-    // full size in every frame; one that does not, whenever it takes light
-    // from the frame's small picture (the reduced pass then declines, having
-    // changed nothing in the window).
-    if (!(Reduction > 1 && PrepareReduced(size) && OnlyAddsLight() && DrawReduced(size)))
+    if (Reduction > 1 && PrepareReduced(size))
+        DrawReduced(size);
+    else
         DrawFullSize();
-}
-
-bool BloomEffect::OnlyAddsLight()
-{
-    if (!TriedOnProbe)
-        TriedOnProbe = TriedShaderOnlyAddsLight(Shader);
-    return *TriedOnProbe;
 }
 
 void BloomEffect::DrawFullSize()
@@ -395,7 +407,7 @@ void BloomEffect::ForgetFramebuffers()
     GlowTarget = 0;
 }
 
-bool BloomEffect::DrawReduced(sf::Vector2u windowSize)
+void BloomEffect::DrawReduced(sf::Vector2u windowSize)
 {
     const GLint width = static_cast<GLint>(windowSize.x);
     const GLint height = static_cast<GLint>(windowSize.y);
@@ -417,17 +429,13 @@ bool BloomEffect::DrawReduced(sf::Vector2u windowSize)
     sf::Shader::bind(nullptr);
 
     // 3. Less the small picture itself: the light the shader adds, worked
-    // out from both read back, and put in place of the shader's result. A
-    // shader that takes light away cannot be drawn by adding light; the
-    // window is still untouched, and the caller draws it at full size.
+    // out from both read back, and put in place of the shader's result.
     static std::vector<GLubyte> shaded;
     static std::vector<GLubyte> input;
     static std::vector<GLubyte> light;
     ReadTarget(GlowTarget, smallWidth, smallHeight, shaded);
     ReadTarget(SmallTarget, smallWidth, smallHeight, input);
-    const std::optional<std::vector<bool>> lit = LightAdded(shaded, input, smallWidth, smallHeight, light);
-    if (!lit)
-        return false;
+    const std::vector<bool> lit = LightAdded(shaded, input, smallWidth, smallHeight, light);
     glBindTexture(GL_TEXTURE_2D, Glow.getNativeHandle());
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, smallWidth, smallHeight, GL_RGBA, GL_UNSIGNED_BYTE, light.data());
 
@@ -440,7 +448,6 @@ bool BloomEffect::DrawReduced(sf::Vector2u windowSize)
     glBlendFunc(GL_ONE, GL_ONE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    DrawLitTiles(*lit, smallWidth, smallHeight);
+    DrawLitTiles(lit, smallWidth, smallHeight);
     ShadedSize = Small.getSize();
-    return true;
 }

@@ -97,7 +97,7 @@ bool LoadFont(sf::Font& font, std::vector<char>& bytes, const std::string& name)
     return true;
 }
 
-bool LoadFragmentShader(sf::Shader& shader, const std::string& name)
+bool LoadFragmentShader(sf::Shader& shader, const std::string& name, std::string* source)
 {
     const std::optional<std::vector<char>> bytes = ReadDataFile(name, MaxShaderFileBytes, sf::err());
     if (!bytes)
@@ -106,5 +106,7 @@ bool LoadFragmentShader(sf::Shader& shader, const std::string& name)
     std::string said;
     if (!CatchingLibraryWords([&shader, &text] { return shader.loadFromMemory(text, sf::Shader::Fragment); }, said))
         return Refuse("Shader", name, said);
+    if (source)
+        *source = text;
     return true;
 }

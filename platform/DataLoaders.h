@@ -34,4 +34,6 @@ bool LoadFont(sf::Font& font, std::vector<char>& bytes, const std::string& name)
 
 // Loads the fragment shader `name` into `shader`. On failure the shader is left
 // as SFML leaves it after a failed load (unusable); the caller keeps the result.
-bool LoadFragmentShader(sf::Shader& shader, const std::string& name);
+// On success `source`, when given, receives the text that was compiled, so
+// that the caller can read its comments from the same reading of the file.
+bool LoadFragmentShader(sf::Shader& shader, const std::string& name, std::string* source = nullptr);

@@ -200,7 +200,7 @@ struct Worst {
 // The frame's drawing steps, shared by every measurement.
 class FrameSteps {
 public:
-    FrameSteps() : Bloom("bloom.sfx"), FullSizeBloom("bloom.sfx", 1), Banner(MakeBannerText())
+    FrameSteps() : Bloom("bloom.sfx"), FullSizeBloom("bloom.sfx", BloomSize::FullSize), Banner(MakeBannerText())
     {
         Banner.setString(PausedLine);
     }

@@ -5,7 +5,12 @@
 #include "combat/Heading.h"
 #include "match/MatchCombatants.h"
 
+#include <SFML/System/Vector2.hpp>
+
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 class BotTest : public CombatTest {
 protected:
@@ -181,19 +186,60 @@ TEST_F(BotTest, SpreadCoversTwentyWholeDegrees)
     EXPECT_NEAR(largest, 9.0f * 3.14f / 3.14159265f, 0.1f);
 }
 
-TEST_F(BotTest, StandingOnTheTargetNeitherMovesNorFires)
+// A bot exactly on its target has no line to it: it backs away along a
+// heading of its own, a whole step, without blasting, and fires at the
+// target from where the step ended. Each bot's heading is its own, so bots
+// on one spot part in different directions.
+TEST_F(BotTest, StandingOnTheTargetStepsAwayAlongItsOwnHeading)
+{
+    float endX[3] = {};
+    float endZ[3] = {};
+    for (int number = 1; number <= 3; ++number) {
+        SCOPED_TRACE(number);
+        ClearBullets();
+        ShootSound.ResetRequests();
+        Bot bot(50.0f, 1.0f, 50.0f, number);
+        bot.ShotTimer = 1.0f;
+        bot.BlastTimer = 9.0f;
+        // Recorded matches replay the rand sequence: the step draws nothing,
+        // the shot's spread one value.
+        std::srand(5);
+        std::rand();
+        const int secondDraw = std::rand();
+        std::srand(5);
+        bot.Update(0.5f, 50.0f, 50.0f, FarX, FarZ, FarX, FarZ);
+        EXPECT_EQ(std::rand(), secondDraw) << "one draw in the update";
+        EXPECT_NEAR(PlanarDistance(bot.PosX, bot.PosZ, 50.0f, 50.0f), 3.0f, 1e-4f) << "a whole step";
+        EXPECT_EQ(Explosion2Sound.PlayRequests(), 0) << "retreats: no blast";
+        EXPECT_EQ(bot.BlastTimer, 9.5f);
+        ASSERT_EQ(BulletList.size(), 1u);
+        EXPECT_EQ(ShootSound.PlayRequests(), 1);
+        EXPECT_EQ(bot.ShotTimer, 0.5f);
+        const Bullet& bullet = *BulletList.front();
+        EXPECT_EQ(bullet.PosX, bot.PosX) << "fired from where the step ended";
+        EXPECT_EQ(bullet.PosZ, bot.PosZ);
+        // Towards the spot, within the spread (10 degrees and the 3.14 error).
+        const float towardsX = (50.0f - bot.PosX) / 3.0f;
+        const float towardsZ = (50.0f - bot.PosZ) / 3.0f;
+        EXPECT_GT(bullet.DirX * towardsX + bullet.DirZ * towardsZ, std::cos(10.5f * 3.14159265f / 180.0f));
+        EXPECT_NEAR(bullet.DirX * bullet.DirX + bullet.DirZ * bullet.DirZ, 1.0f, 1e-5f);
+        endX[number - 1] = bot.PosX;
+        endZ[number - 1] = bot.PosZ;
+    }
+    EXPECT_GT(PlanarDistance(endX[0], endZ[0], endX[1], endZ[1]), 3.0f) << "bots 1 and 2 part";
+    EXPECT_GT(PlanarDistance(endX[0], endZ[0], endX[2], endZ[2]), 3.0f) << "bots 1 and 3 part";
+    EXPECT_GT(PlanarDistance(endX[1], endZ[1], endX[2], endZ[2]), 3.0f) << "bots 2 and 3 part";
+}
+
+TEST_F(BotTest, StandingOnTheTargetInAFrameOfNoTimeStaysAndHoldsFire)
 {
     Bot bot(50.0f, 1.0f, 50.0f, 1);
     bot.ShotTimer = 1.0f;
-    bot.BlastTimer = 9.0f;
-    bot.Update(0.5f, 50.0f, 50.0f, FarX, FarZ, FarX, FarZ);
+    bot.Update(0.0f, 50.0f, 50.0f, FarX, FarZ, FarX, FarZ);
     EXPECT_EQ(bot.PosX, 50.0f);
     EXPECT_EQ(bot.PosZ, 50.0f);
-    EXPECT_TRUE(BulletList.empty());
-    EXPECT_EQ(ShootSound.PlayRequests(), 0);
-    EXPECT_EQ(Explosion2Sound.PlayRequests(), 0);
-    EXPECT_EQ(bot.ShotTimer, 1.5f);
-    EXPECT_EQ(bot.BlastTimer, 9.5f);
+    EXPECT_TRUE(BulletList.empty()) << "no line to aim along";
+    EXPECT_EQ(bot.ShotTimer, 1.0f);
     // Its target moves on: it fires at once.
     bot.Update(0.0f, 55.0f, 50.0f, FarX, FarZ, FarX, FarZ);
     EXPECT_EQ(BulletList.size(), 1u);
@@ -247,4 +293,82 @@ TEST_F(BotTest, BotTwoSeesWhereBotOneMovedInTheSameFrame)
     // from it along -z instead of walking towards the player along +x.
     EXPECT_NEAR(match.Bot2.PosX, 50.0f, 1e-2f);
     EXPECT_NEAR(match.Bot2.PosZ, 47.0f, 1e-2f);
+}
+
+namespace {
+
+Bot& BotNumbered(MatchCombatants& match, int number)
+{
+    return number == 1 ? match.Bot1 : number == 2 ? match.Bot2 : match.Bot3;
+}
+
+// Puts the bot on (x, z) as a finished update leaves it: position accepted.
+void PlaceBot(Bot& bot, float x, float z)
+{
+    bot.PosX = bot.PrevX = x;
+    bot.PosZ = bot.PrevZ = z;
+    bot.PosY = bot.PrevY = GroundHeight(x, z);
+}
+
+}  // namespace
+
+// Bots that end up on one spot, as two bots pressed into a world corner can,
+// with the player dead and every other bot too, so that nobody else can
+// separate them: they must stand apart and have fired within 3 seconds of
+// tenth-second frames. In the middle of the world, in its corners (where
+// clamping undoes any step out of the world) and on an edge. (That such
+// matches end is SoakTest's to show.)
+TEST_F(BotTest, BotsOnOneSpotPartFireAndFinishTheMatch)
+{
+    const struct {
+        const char* Name;
+        std::vector<int> OnTheSpot;  // bot numbers; the others are dead
+    } groups[] = {
+        {"bots 1 and 2", {1, 2}},
+        {"bots 1 and 3", {1, 3}},
+        {"bots 2 and 3", {2, 3}},
+        {"all three", {1, 2, 3}},
+    };
+    const sf::Vector2f spots[] = {{50.0f, 50.0f}, {0.0f, 0.0f}, {99.0f, 0.0f}, {0.0f, 99.0f},
+                                  {99.0f, 99.0f}, {99.0f, 37.0f}};
+    for (const auto& group : groups)
+        for (const sf::Vector2f spot : spots) {
+            SCOPED_TRACE(std::string(group.Name) + " at (" + std::to_string(spot.x) + ", " +
+                         std::to_string(spot.y) + ")");
+            ClearBullets();
+            FlatWorld(6);
+            MatchCombatants match(50.0f, 50.0f);
+            match.ThePlayer.Health = 0.0f;
+            for (int number = 1; number <= 3; ++number)
+                BotNumbered(match, number).Health = 0.0f;
+            for (const int number : group.OnTheSpot) {
+                Bot& bot = BotNumbered(match, number);
+                bot.Health = StartHealth;
+                PlaceBot(bot, spot.x, spot.y);
+            }
+            std::vector<bool> fired(4, false);
+            for (int frame = 0; frame < 30; ++frame) {
+                match.ParkTheDead();
+                std::vector<float> timers(4, 0.0f);
+                for (const int number : group.OnTheSpot)
+                    timers[number] = BotNumbered(match, number).ShotTimer;
+                bool over = false;
+                StepMatchSimulation(match, 0.1f, over);
+                for (const int number : group.OnTheSpot)
+                    fired[number] = fired[number] || BotNumbered(match, number).ShotTimer < timers[number];
+            }
+            for (const int number : group.OnTheSpot) {
+                const Bot& bot = BotNumbered(match, number);
+                EXPECT_TRUE(fired[number]) << "bot " << number << " has not fired";
+                EXPECT_TRUE(Finite(bot.PosX) && Finite(bot.PosZ)) << "bot " << number;
+                for (const int other : group.OnTheSpot)
+                    if (other > number) {
+                        const Bot& second = BotNumbered(match, other);
+                        EXPECT_GE(PlanarDistance(bot.PosX, bot.PosZ, second.PosX, second.PosZ), 1.0f)
+                            << "bots " << number << " and " << other << " still together";
+                    }
+            }
+            for (const Bullet* bullet : BulletList)
+                EXPECT_NEAR(bullet->DirX * bullet->DirX + bullet->DirZ * bullet->DirZ, 1.0f, 1e-5f);
+        }
 }

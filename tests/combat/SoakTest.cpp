@@ -1,6 +1,7 @@
 // Whole matches of simulation on generated terrain with ragged frame times:
 // nothing may become NaN or infinite, nothing may crash, and every match must
-// end. BRIMOLUND_SOAK_MATCHES sets the number of matches (default 30).
+// end. BRIMOLUND_SOAK_MATCHES sets the number of matches of each run (by
+// default 30 with the player, 100 of the bots alone).
 #include "CombatFixture.h"
 
 #include "combat/Figure.h"
@@ -47,7 +48,9 @@ void GenerateTerrain(std::mt19937& random)
     }
 }
 
-float FrameSeconds(std::mt19937& random)
+// Frame times of a busy machine: one in twenty frames is a stall of 1 s to
+// longestStall.
+float FrameSeconds(std::mt19937& random, float longestStall)
 {
     const int kind = std::uniform_int_distribution<int>(0, 99)(random);
     if (kind < 2)
@@ -56,7 +59,7 @@ float FrameSeconds(std::mt19937& random)
         return std::uniform_real_distribution<float>(0.002f, 0.05f)(random);
     if (kind < 95)
         return std::uniform_real_distribution<float>(0.05f, 0.5f)(random);
-    return std::uniform_real_distribution<float>(1.0f, 8.0f)(random);
+    return std::uniform_real_distribution<float>(1.0f, longestStall)(random);
 }
 
 // A player that wanders, shoots and blasts at random; now and then the
@@ -131,10 +134,57 @@ std::vector<std::uint8_t> MapSnapshot(WorldGrid<std::uint8_t> map)
     return std::vector<std::uint8_t>(&map[0][0][0], &map[0][0][0] + WorldCells);
 }
 
-int SoakMatches()
+int SoakMatches(int unlessSet)
 {
     const char* text = std::getenv("BRIMOLUND_SOAK_MATCHES");
-    return text ? std::atoi(text) : 30;
+    return text ? std::atoi(text) : unlessSet;
+}
+
+struct SoakMatch {
+    bool Scripted = false;    // the player wanders and fights; else it stands still
+    bool PlayerDead = false;  // from the start: the bots fight it out alone
+    float Start = 50.0f;      // the match's start point, x and z
+    float LongestStall = 8.0f;
+};
+
+// One match on freshly generated terrain, played to its end; fails when a
+// value turns undefined or the match outlasts SimulatedSecondsLimit.
+void PlayMatch(std::mt19937& random, const SoakMatch& how, long& frames)
+{
+    GenerateTerrain(random);
+    UpdateExposure();  // as the match start does
+    UpdateShadows();
+    GameInput->ReleaseAll();
+    GameInput->SetMousePosition(400, 300);
+    // Bullets in flight carry over from the previous match, as in the game.
+    MatchCombatants match(how.Start, how.Start);
+    if (how.PlayerDead)
+        match.ThePlayer.Health = 0.0f;
+    double simulated = 0.0;
+    bool over = false;
+    while (!over) {
+        ASSERT_LT(simulated, SimulatedSecondsLimit) << "the match stalled: " << Describe(match);
+        if (how.Scripted)
+            ScriptInput(random);
+        const float frameSeconds = FrameSeconds(random, how.LongestStall);
+        match.ParkTheDead();  // the drawing step of the frame
+        StepMatchSimulation(match, frameSeconds, over);
+        simulated += frameSeconds;
+        ++frames;
+        const std::string faults = Faults(match);
+        ASSERT_TRUE(faults.empty()) << faults << "after " << simulated << " s";
+    }
+    if (std::getenv("BRIMOLUND_SOAK_VERBOSE"))
+        std::printf("%.1f s of play, winner line after %s\n", simulated,
+                    match.ThePlayer.Health > 0.0f ? "the player's win" : "a bot's win");
+    // The craters kept the derived maps what the whole passes make of the
+    // terrain they left.
+    const std::vector<std::uint8_t> exposure = MapSnapshot(ExposureGrid);
+    const std::vector<std::uint8_t> shadow = MapSnapshot(ShadowGrid);
+    UpdateExposure();
+    UpdateShadows();
+    EXPECT_TRUE(exposure == MapSnapshot(ExposureGrid));
+    EXPECT_TRUE(shadow == MapSnapshot(ShadowGrid));
 }
 
 }  // namespace
@@ -147,47 +197,43 @@ TEST_F(SoakTest, MatchesOfRaggedFramesStayFiniteAndEnd)
     // The bots' aim draws on rand; start it where an unseeded program does,
     // whatever the tests before this one in the same process drew.
     std::srand(1);
-    const int matches = SoakMatches();
-    long framesInAll = 0;
+    const int matches = SoakMatches(30);
+    long frames = 0;
     for (int matchIndex = 0; matchIndex < matches; ++matchIndex) {
         SCOPED_TRACE("match " + std::to_string(matchIndex));
-        GenerateTerrain(random);
-        UpdateExposure();  // as the match start does
-        UpdateShadows();
-        const bool scripted = matchIndex % 2 == 1;
-        GameInput->ReleaseAll();
-        GameInput->SetMousePosition(400, 300);
+        SoakMatch how;
+        how.Scripted = matchIndex % 2 == 1;
         // Every map starts at (50, 50); other starts put bots outside the world.
-        const float start = matchIndex % 4 == 3 ? 85.0f : 50.0f;
-        // Bullets in flight carry over from the previous match, as in the game.
-        MatchCombatants match(start, start);
-        double simulated = 0.0;
-        bool over = false;
-        while (!over) {
-            ASSERT_LT(simulated, SimulatedSecondsLimit) << "the match stalled: " << Describe(match);
-            if (scripted)
-                ScriptInput(random);
-            const float frameSeconds = FrameSeconds(random);
-            match.ParkTheDead();  // the drawing step of the frame
-            StepMatchSimulation(match, frameSeconds, over);
-            simulated += frameSeconds;
-            ++framesInAll;
-            const std::string faults = Faults(match);
-            ASSERT_TRUE(faults.empty()) << faults << "after " << simulated << " s";
-        }
-        if (std::getenv("BRIMOLUND_SOAK_VERBOSE"))
-            std::printf("match %d: %.1f s of play, winner line after %s\n", matchIndex, simulated,
-                        match.ThePlayer.Health > 0.0f ? "the player's win" : "a bot's win");
-        // The craters kept the derived maps what the whole passes make of
-        // the terrain they left.
-        const std::vector<std::uint8_t> exposure = MapSnapshot(ExposureGrid);
-        const std::vector<std::uint8_t> shadow = MapSnapshot(ShadowGrid);
-        UpdateExposure();
-        UpdateShadows();
-        EXPECT_TRUE(exposure == MapSnapshot(ExposureGrid));
-        EXPECT_TRUE(shadow == MapSnapshot(ShadowGrid));
+        how.Start = matchIndex % 4 == 3 ? 85.0f : 50.0f;
+        PlayMatch(random, how, frames);
+        if (HasFatalFailure())
+            return;
     }
-    RecordProperty("frames", static_cast<int>(framesInAll));
+    RecordProperty("frames", static_cast<int>(frames));
+}
+
+// The bots alone, the player dead from the start, on a machine whose frames
+// now and then stall for up to 5 seconds: nobody else can end a standoff
+// between them, and every match must still end. (Bots that froze on one
+// spot stalled about one match in fifty of these; 100 of them take about
+// two seconds.)
+TEST_F(SoakTest, BotsAloneEndEveryMatchThroughStalls)
+{
+    std::mt19937 random(20261217);
+    std::srand(1);
+    const int matches = SoakMatches(100);
+    long frames = 0;
+    for (int matchIndex = 0; matchIndex < matches; ++matchIndex) {
+        SCOPED_TRACE("match " + std::to_string(matchIndex));
+        SoakMatch how;
+        how.PlayerDead = true;
+        how.Start = matchIndex % 4 == 3 ? 85.0f : 50.0f;
+        how.LongestStall = 5.0f;
+        PlayMatch(random, how, frames);
+        if (HasFatalFailure())
+            return;
+    }
+    RecordProperty("frames", static_cast<int>(frames));
 }
 
 TEST_F(SoakTest, EnormousFramesStayFinite)
