@@ -242,6 +242,7 @@ TEST(ReadDataFile, ShortInterruptedAndFailingReadsEndTheRead)
 {
     const auto dir = MakeTempDir("read-short");
     ScopedWorkingDir inDir(dir);
+    const ScopedDataDirectory inData(dir);
     const std::string text = "0123456789abcdef";
     struct Case {
         const char* Name;
@@ -274,12 +275,13 @@ TEST(ReadDataFile, ShortInterruptedAndFailingReadsEndTheRead)
         EXPECT_EQ(ReadsAfterTheEnd, 0);
         if (c.Expected) {
             EXPECT_TRUE(bytes.has_value()) << said;
-            if (bytes)
+            if (bytes) {
                 EXPECT_EQ(std::string(bytes->begin(), bytes->end()), *c.Expected);
+            }
             EXPECT_EQ(said, "");
         } else {
             EXPECT_FALSE(bytes.has_value());
-            EXPECT_NE(said.find("\"level.txt\" not read: Input/output error"), std::string::npos) << said;
+            EXPECT_NE(said.find("level.txt\" not read: Input/output error"), std::string::npos) << said;
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         }
     }

@@ -431,9 +431,10 @@ TEST_F(LevelFileTest, SaveNeverOpensAnEntryPlantedAtItsNames)
         // A planted entry is not the save's to change or remove.
         EXPECT_EQ(Entries("."), (std::set<std::string>{"level.txt", planted}));
         EXPECT_EQ(fs::is_symlink(fs::symlink_status(c.At)), link);
-        if (fs::is_symlink(fs::symlink_status(c.At)) == link)
+        if (fs::is_symlink(fs::symlink_status(c.At)) == link) {
             EXPECT_TRUE((link ? fs::read_symlink(c.At).string() : ReadWholeFile(c.At)) == before)
                 << "the planted entry changed";
+        }
     }
 }
 
