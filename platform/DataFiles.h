@@ -50,6 +50,10 @@ constexpr std::size_t MaxFontFileBytes = 32u << 20;
 constexpr std::size_t MaxSoundFileBytes = 16u << 20;
 // A fragment shader is a page of text (the bloom effect's is under 2 KB).
 constexpr std::size_t MaxShaderFileBytes = 1u << 20;
+// A match recording (replay/ReplayReader.h): about 13 bytes a frame at 120
+// frames a second plus a start state of under 100 KB, so this holds more than
+// three hours of play.
+constexpr std::size_t MaxReplayFileBytes = 32u << 20;
 
 // Reads the data file `name` (looked up with DataPath) whole, as bytes.
 // Only a regular file is read (a link to one is followed); a directory, a
