@@ -1,5 +1,6 @@
 #include "replay/ReplayBytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::uint32_t FloatBits(float value)
@@ -145,10 +146,12 @@ std::int64_t ByteReader::Zigzag()
     return static_cast<std::int64_t>((bits >> 1) ^ (~(bits & 1) + 1));
 }
 
-std::uint64_t ByteReader::Count(std::uint64_t max, const char* what)
+std::uint64_t ByteReader::Count(std::uint64_t max, const char* what, std::size_t bytesEach)
 {
     const std::uint64_t value = Varint();
-    if (value > max) {
+    if (bytesEach > 0)
+        max = std::min<std::uint64_t>(max, Left() / bytesEach);
+    if (Ok() && value > max) {
         Fail(std::string(what) + " " + std::to_string(value) + ", more than " + std::to_string(max));
         return 0;
     }

@@ -40,8 +40,10 @@ public:
     float F32();
     std::uint64_t Varint();
     std::int64_t Zigzag();
-    // A varint that must lie in 0..max; beyond it the read fails naming `what`.
-    std::uint64_t Count(std::uint64_t max, const char* what);
+    // A varint that must lie in 0..max, and, when each of the things it counts
+    // takes at least bytesEach bytes, in what the bytes after it can hold;
+    // beyond that the read fails naming `what`.
+    std::uint64_t Count(std::uint64_t max, const char* what, std::size_t bytesEach = 0);
     // A string of at most maxLength bytes.
     std::string String(std::size_t maxLength, const char* what);
     // `size` bytes in place (nullptr when the span holds fewer).

@@ -89,7 +89,7 @@ bool MakeReplayFolder(const std::string& folder, std::string& why)
         return false;
     }
     if (!S_ISDIR(status.st_mode)) {
-        why = "\"" + folder + "\" is not a folder";
+        why = "not a folder";
         return false;
     }
     return true;

@@ -128,7 +128,7 @@ void DecodeFrame(ByteReader& in, FrameContext& context, ReplayFrame& frame)
     context.MouseY = frame.MouseY = static_cast<std::int32_t>(mouseY);
     if (more & HasEvents) {
         // Each event takes two bytes at least.
-        const std::size_t count = in.Count(std::min(MaxReplayEventsPerFrame, in.Left() / 2), "events in a frame");
+        const std::size_t count = in.Count(MaxReplayEventsPerFrame, "events in a frame", 2);
         if (count == 0)
             in.Fail("a frame flagged with events that has none");
         frame.Events.resize(count);
@@ -141,7 +141,7 @@ void DecodeFrame(ByteReader& in, FrameContext& context, ReplayFrame& frame)
         }
     }
     if (more & HasRandoms) {
-        const std::size_t count = in.Count(std::min(MaxReplayRandomsPerFrame, in.Left()), "random numbers in a frame");
+        const std::size_t count = in.Count(MaxReplayRandomsPerFrame, "random numbers in a frame", 1);
         if (count == 0)
             in.Fail("a frame flagged with random numbers that has none");
         frame.Randoms.resize(count);
@@ -252,7 +252,9 @@ std::string DecodeStart(const std::uint8_t* payload, std::size_t size, ReplaySta
         return packed.Why();
     // Inflate no more than the payload can hold.
     const std::size_t packedSize = packed.Left();
-    if (rawSize > MaxStartRawBytes || rawSize > packedSize * MaxInflateRatio)
+    if (rawSize > MaxStartRawBytes)
+        return std::to_string(rawSize) + " bytes, more than " + std::to_string(MaxStartRawBytes);
+    if (rawSize > packedSize * MaxInflateRatio)
         return std::to_string(rawSize) + " bytes, more than its " +
                std::to_string(packedSize) + " compressed bytes can hold";
     std::vector<std::uint8_t> raw(rawSize);
@@ -268,7 +270,7 @@ std::string DecodeStart(const std::uint8_t* payload, std::size_t size, ReplaySta
         return "shorter than the world";
     start.Blocks.assign(blocks, blocks + WorldCells);
     DecodeTints(start.Blocks, in, start.Tints);
-    const std::size_t bullets = in.Count(std::min(MaxReplayBullets, in.Left() / BulletBytes), "bullets");
+    const std::size_t bullets = in.Count(MaxReplayBullets, "bullets", BulletBytes);
     start.Bullets.resize(bullets);
     for (ReplayBullet& bullet : start.Bullets) {
         for (float* value : {&bullet.PosX, &bullet.PosY, &bullet.PosZ, &bullet.DirX, &bullet.DirZ})
@@ -299,7 +301,7 @@ std::string DecodeFrames(const std::uint8_t* payload, std::size_t size, std::vec
     if (in.Ok() && first != frames.size())
         return "starts at frame " + std::to_string(first) + " where frame " + std::to_string(frames.size()) +
                " was due";
-    const std::size_t count = in.Count(std::min(MaxFramesPerBlock, in.Left() / SmallestFrame), "frames in a block");
+    const std::size_t count = in.Count(MaxFramesPerBlock, "frames in a block", SmallestFrame);
     if (in.Ok() && count == 0)
         return "no frames";
     const std::size_t before = frames.size();

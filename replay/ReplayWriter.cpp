@@ -21,7 +21,8 @@ ReplayWriter::~ReplayWriter()
 void ReplayWriter::Fail(const std::string& reason)
 {
     if (!Said) {
-        Report << "Replay \"" << FilePath << "\" not recorded: " << reason << std::endl;
+        Report << "Replay " << (FilePath.empty() ? std::string() : "\"" + FilePath + "\" ") << "not recorded: " << reason
+               << std::endl;
         Said = true;
     }
     Close();

@@ -78,13 +78,18 @@ int SymbolOf(const std::vector<int>& shades, std::size_t position)
 void EncodeSlot(const std::vector<std::size_t>& cells, const std::vector<Tint>& tints, ByteWriter& out)
 {
     const std::size_t channels = cells.size() * 3;
+    // The base of each channel: its lowest finite value (0 when none is).
     float base[3] = {0.0f, 0.0f, 0.0f};
-    for (std::size_t c = 0; c < 3; ++c)
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            const float value = Channel(tints[cells[i]], c);
-            if (i == 0 || value < base[c])
+    for (std::size_t c = 0; c < 3; ++c) {
+        bool found = false;
+        for (const std::size_t cell : cells) {
+            const float value = Channel(tints[cell], c);
+            if (std::isfinite(value) && (!found || value < base[c])) {
                 base[c] = value;
+                found = true;
+            }
         }
+    }
     std::vector<int> shades(channels, NoShade);
     for (std::size_t position = 0; position < channels; ++position)
         shades[position] = ShadeOf(base[position % 3], Channel(tints[cells[position / 3]], position % 3));
@@ -141,7 +146,7 @@ void DecodeSlot(const std::vector<std::size_t>& cells, ByteReader& in, std::vect
             in.Fail("a tint base that is not finite");
     }
     // Each exception takes at least two bytes.
-    const std::size_t count = in.Count(std::min(channels, in.Left() / 2), "tint exceptions");
+    const std::size_t count = in.Count(channels, "tint exceptions", 2);
     std::vector<Exception> exceptions(count);
     std::size_t nextPosition = 0;
     for (Exception& exception : exceptions) {
