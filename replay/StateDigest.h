@@ -5,10 +5,12 @@
 // build. They only tell that something differs; finding what is left to a
 // comparison of the fields.
 //
-// The digest function: a sequence of 64-bit words w_1 .. w_n is folded as
-//   h_0 = DigestSeed;  h_i = rotl(h_{i-1} + w_i * P2, 31) * P1
-// and finished with n and an avalanche (StateDigest.cpp has the constants).
-// A float or an int is one word of its 32 bits, zero-extended.
+// The digest function: four lanes v0..v3 start at DigestSeed + 0, + P1,
+// + P2, + P3; the 64-bit words w_0 .. w_(n-1) go to the lanes in turn (w_j to
+// lane j mod 4), each folded as v = rotl(v + w_j * P2, 31) * P1; the result
+// is rotl(v0, 1) + rotl(v1, 7) + rotl(v2, 12) + rotl(v3, 18), xor n * P3,
+// then an avalanche (StateDigest.cpp has the constants). A float or an int
+// is one word of its 32 bits, zero-extended.
 //
 // CombatDigest: the player's PosX, PosY, PosZ, PrevX, PrevY, PrevZ,
 // BlastTimer, ShotTimer, Health; then bots 1, 2, 3 in the order given, each
@@ -22,9 +24,9 @@
 //
 // WorldDigest: BlockGrid, two cells a word (the lower-index cell in the low
 // half); ExposureGrid, then ShadowGrid, eight cells a word (the lower-index
-// cell in the low byte); then for every solid cell (BlockGrid not 0) in grid
-// order its tint's r and g in one word (r low), b in the next. Cells in
-// [x][layer][z] order throughout. Tints of empty cells do not count: they
+// cell in the low byte); then two words for every cell: its tint's r and g
+// (r in the low half), then b, both 0 for an empty cell (BlockGrid 0). Cells
+// in [x][layer][z] order throughout. Tints of empty cells do not count: they
 // play no part in a match.
 #pragma once
 
