@@ -3,20 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-std::uint32_t FloatBits(float value)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float BitsFloat(std::uint32_t bits)
-{
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 void ByteWriter::U16(std::uint16_t value)
 {
     U8(static_cast<std::uint8_t>(value));

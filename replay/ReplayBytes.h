@@ -3,6 +3,7 @@
 // bounded span. Owned by the replay library; nothing outside it uses them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,5 +68,5 @@ private:
 };
 
 // The bit pattern of a float and back.
-std::uint32_t FloatBits(float value);
-float BitsFloat(std::uint32_t bits);
+inline std::uint32_t FloatBits(float value) { return std::bit_cast<std::uint32_t>(value); }
+inline float BitsFloat(std::uint32_t bits) { return std::bit_cast<float>(bits); }

@@ -236,7 +236,7 @@ std::vector<std::uint8_t> EncodeStart(const ReplayStart& start)
     uLongf packedSize = compressBound(static_cast<uLong>(raw.Bytes.size()));
     std::vector<std::uint8_t> payload(4 + packedSize);
     compress2(payload.data() + 4, &packedSize, raw.Bytes.data(), static_cast<uLong>(raw.Bytes.size()),
-              Z_BEST_COMPRESSION);
+              Z_DEFAULT_COMPRESSION);
     payload.resize(4 + packedSize);
     const auto rawSize = static_cast<std::uint32_t>(raw.Bytes.size());
     for (int i = 0; i < 4; ++i)

@@ -1,5 +1,10 @@
 #include "replay/TintCoding.h"
 
+#include "replay/ReplayRecording.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -8,9 +13,10 @@ namespace {
 constexpr double ShadeStep = static_cast<double>(0.0005f);  // as TintMaterial applies it
 constexpr int Shades = 100;
 constexpr std::uint8_t RawKind = 255;
-constexpr std::size_t FirstLag = 3;    // the draws a draw is the sum of
+constexpr std::size_t FirstLag = 3;  // a draw is the sum of the draws this far back
 constexpr std::size_t SecondLag = 31;
 constexpr int NoShade = -1;
+constexpr int WrapOffset = 52;  // - 2^31 modulo 100
 
 // The slot's cells in TintMaterial's walk: x, then z, then the layer.
 std::vector<std::size_t> SlotCells(const std::vector<std::int32_t>& blocks, int slot)
@@ -36,27 +42,118 @@ float Channel(const Tint& tint, std::size_t channel)
     return channel == 0 ? tint.r : channel == 1 ? tint.g : tint.b;
 }
 
-// k when value is exactly shade k over base, else NoShade.
-int ShadeOf(float base, float value)
-{
-    const double steps = (static_cast<double>(value) - static_cast<double>(base)) / ShadeStep;
-    if (!(steps > -1.0 && steps < Shades))
-        return NoShade;
-    const long nearest = std::lround(steps);
-    for (long k = nearest - 1; k <= nearest + 1; ++k)
-        if (k >= 0 && k < Shades &&
-            FloatBits(TintShade(base, static_cast<int>(k))) == FloatBits(value))
-            return static_cast<int>(k);
-    return NoShade;
-}
+// The hundred shades over one base, as bit patterns.
+class ShadeTable {
+public:
+    explicit ShadeTable(float base) : Base(base)
+    {
+        for (int k = 0; k < Shades; ++k)
+            Bits[static_cast<std::size_t>(k)] = FloatBits(TintShade(base, k));
+    }
 
-// The four values a draw can take after these two, in symbol order; -1 when
-// one of them is not a shade.
-int Candidate(int lagged3, int lagged31, unsigned symbol)
-{
-    constexpr int Offsets[4] = {0, 1, 52, 53};  // + carry, - 2^31 mod 100 (48)
-    return (lagged3 + lagged31 + Offsets[symbol]) % Shades;
-}
+    // k when value is exactly shade k, else NoShade.
+    int ShadeOf(float value) const
+    {
+        const double steps = (static_cast<double>(value) - static_cast<double>(Base)) / ShadeStep;
+        if (!(steps > -1.0 && steps < Shades))
+            return NoShade;
+        const int nearest = static_cast<int>(steps + 0.5);
+        for (int k = std::max(0, nearest - 1); k <= std::min(Shades - 1, nearest + 1); ++k)
+            if (Bits[static_cast<std::size_t>(k)] == FloatBits(value))
+                return k;
+        return NoShade;
+    }
+
+    float Value(int k) const { return BitsFloat(Bits[static_cast<std::size_t>(k)]); }
+
+private:
+    float Base = 0.0f;
+    std::array<std::uint32_t, Shades> Bits{};
+};
+
+// What the channels read so far tell about the next: the prediction of the
+// C library's rand() (see TintCoding.h). A draw r_i = r_(i-3) + r_(i-31)
+// modulo 2^32 gives the number r_i >> 1, so a channel's shade is the sum of
+// the shades 3 and 31 channels before, plus the carry c (1 when the low bits
+// of both r_(i-3) and r_(i-31) are 1), minus 48 when the sum wrapped (w).
+// The low bits follow the same recurrence without carries (each is the xor
+// of the two), so they are fixed by the 31 of the slot's first channels:
+// every carry of 1 seen gives two linear equations on them, and once 31
+// independent ones are known the carries are known too. Until then a
+// predicted channel costs 2 bits (c and w), from then on 1 (w).
+class CarryModel {
+public:
+    explicit CarryModel(std::size_t channels) : Masks(channels)
+    {
+        for (std::size_t i = 0; i < channels; ++i)
+            Masks[i] = i < SecondLag ? 1u << i : Masks[i - FirstLag] ^ Masks[i - SecondLag];
+    }
+
+    unsigned SymbolBits() const { return Solved ? 1 : 2; }
+
+    // The shade symbol stands for at `position`, given the shades 3 and 31
+    // channels before.
+    int Candidate(std::size_t position, int lagged3, int lagged31, unsigned symbol) const
+    {
+        const unsigned carry = Solved ? LowBit(position - FirstLag) & LowBit(position - SecondLag) : symbol & 1u;
+        const unsigned wrap = Solved ? symbol : symbol >> 1;
+        return (lagged3 + lagged31 + static_cast<int>(carry) + (wrap ? WrapOffset : 0)) % Shades;
+    }
+
+    // A predicted channel at `position` was read as `symbol`.
+    void Observe(std::size_t position, unsigned symbol)
+    {
+        if (Solved || !(symbol & 1u))
+            return;
+        Learn(Masks[position - FirstLag]);
+        Learn(Masks[position - SecondLag]);
+    }
+
+private:
+    // The low bit of the draw at `position` (once solved).
+    unsigned LowBit(std::size_t position) const
+    {
+        return static_cast<unsigned>(std::popcount(Masks[position] & Low)) & 1u;
+    }
+
+    // Adds "the low bits under mask xor to 1", kept in echelon form by the
+    // highest bit of each row.
+    void Learn(std::uint32_t mask)
+    {
+        unsigned value = 1;
+        for (int bit = static_cast<int>(SecondLag) - 1; bit >= 0 && mask; --bit) {
+            if (!(mask >> bit & 1u))
+                continue;
+            if (!Rows[static_cast<std::size_t>(bit)]) {
+                Rows[static_cast<std::size_t>(bit)] = mask;
+                Values[static_cast<std::size_t>(bit)] = value;
+                if (++Rank == SecondLag)
+                    Solve();
+                return;
+            }
+            mask ^= Rows[static_cast<std::size_t>(bit)];
+            value ^= Values[static_cast<std::size_t>(bit)];
+        }
+    }
+
+    void Solve()
+    {
+        // Each row's lower bits are rows solved before it.
+        for (std::size_t bit = 0; bit < SecondLag; ++bit) {
+            const std::uint32_t others = Rows[bit] & ~(1u << bit);
+            const unsigned value = Values[bit] ^ (static_cast<unsigned>(std::popcount(others & Low)) & 1u);
+            Low |= value << bit;
+        }
+        Solved = true;
+    }
+
+    std::vector<std::uint32_t> Masks;  // which of the first 31 low bits a channel's low bit is the xor of
+    std::array<std::uint32_t, SecondLag> Rows{};
+    std::array<unsigned, SecondLag> Values{};
+    std::size_t Rank = 0;
+    bool Solved = false;
+    std::uint32_t Low = 0;  // the first 31 low bits, once solved
+};
 
 bool Predictable(const std::vector<int>& shades, std::size_t position)
 {
@@ -64,16 +161,59 @@ bool Predictable(const std::vector<int>& shades, std::size_t position)
            shades[position - SecondLag] != NoShade;
 }
 
-int SymbolOf(const std::vector<int>& shades, std::size_t position)
-{
-    const int k = shades[position];
-    if (k == NoShade || !Predictable(shades, position))
-        return -1;
-    for (unsigned symbol = 0; symbol < 4; ++symbol)
-        if (Candidate(shades[position - FirstLag], shades[position - SecondLag], symbol) == k)
-            return static_cast<int>(symbol);
-    return -1;
-}
+// Appends bits lowest first.
+class BitWriter {
+public:
+    void Put(unsigned value, unsigned bits)
+    {
+        Pending |= static_cast<std::uint64_t>(value) << Held;
+        Held += bits;
+        if (Held >= 32) {
+            for (int i = 0; i < 4; ++i)
+                Bytes.push_back(static_cast<std::uint8_t>(Pending >> (8 * i)));
+            Pending >>= 32;
+            Held -= 32;
+        }
+    }
+    // The bytes, the last one padded with 0 bits.
+    std::vector<std::uint8_t> Finish()
+    {
+        for (; Held > 0; Held = Held > 8 ? Held - 8 : 0, Pending >>= 8)
+            Bytes.push_back(static_cast<std::uint8_t>(Pending));
+        return Bytes;
+    }
+
+private:
+    std::vector<std::uint8_t> Bytes;
+    std::uint64_t Pending = 0;
+    unsigned Held = 0;
+};
+
+class BitReader {
+public:
+    BitReader(const std::uint8_t* bytes, std::size_t size) : Bytes(bytes), Size(size) {}
+    // False when the bits run out.
+    bool Get(unsigned bits, unsigned& value)
+    {
+        value = 0;
+        for (unsigned i = 0; i < bits; ++i, ++Count) {
+            if (Count / 8 >= Size)
+                return false;
+            value |= static_cast<unsigned>(Bytes[Count / 8] >> (Count % 8) & 1u) << i;
+        }
+        return true;
+    }
+    // Every byte used, and the bits after the last one used 0.
+    bool Finished() const
+    {
+        return (Count + 7) / 8 == Size && (Count % 8 == 0 || (Bytes[Size - 1] >> (Count % 8)) == 0);
+    }
+
+private:
+    const std::uint8_t* Bytes = nullptr;
+    std::size_t Size = 0;
+    std::size_t Count = 0;
+};
 
 void EncodeSlot(const std::vector<std::size_t>& cells, const std::vector<Tint>& tints, ByteWriter& out)
 {
@@ -90,68 +230,63 @@ void EncodeSlot(const std::vector<std::size_t>& cells, const std::vector<Tint>& 
             }
         }
     }
+    const ShadeTable tables[3] = {ShadeTable(base[0]), ShadeTable(base[1]), ShadeTable(base[2])};
     std::vector<int> shades(channels, NoShade);
     for (std::size_t position = 0; position < channels; ++position)
-        shades[position] = ShadeOf(base[position % 3], Channel(tints[cells[position / 3]], position % 3));
+        shades[position] = tables[position % 3].ShadeOf(Channel(tints[cells[position / 3]], position % 3));
 
+    CarryModel model(channels);
     ByteWriter exceptions;
-    ByteWriter hits;
+    BitWriter hits;
     std::size_t exceptionCount = 0;
     std::size_t nextPosition = 0;  // the position after the last exception
-    unsigned hitCount = 0;
-    std::uint8_t hitByte = 0;
     for (std::size_t position = 0; position < channels; ++position) {
-        const int symbol = SymbolOf(shades, position);
-        if (symbol >= 0) {
-            hitByte = static_cast<std::uint8_t>(hitByte | (symbol << (2 * (hitCount % 4))));
-            if (++hitCount % 4 == 0) {
-                hits.U8(hitByte);
-                hitByte = 0;
+        const int k = shades[position];
+        if (k != NoShade && Predictable(shades, position)) {
+            const unsigned bits = model.SymbolBits();
+            unsigned symbol = 0;
+            while (symbol < (1u << bits) &&
+                   model.Candidate(position, shades[position - FirstLag], shades[position - SecondLag], symbol) != k)
+                ++symbol;
+            if (symbol < (1u << bits)) {
+                hits.Put(symbol, bits);
+                model.Observe(position, symbol);
+                continue;
             }
-            continue;
         }
         exceptions.Varint(position - nextPosition);
         nextPosition = position + 1;
         ++exceptionCount;
-        if (shades[position] != NoShade) {
-            exceptions.U8(static_cast<std::uint8_t>(shades[position]));
+        if (k != NoShade) {
+            exceptions.U8(static_cast<std::uint8_t>(k));
         } else {
             exceptions.U8(RawKind);
             exceptions.F32(Channel(tints[cells[position / 3]], position % 3));
         }
     }
-    if (hitCount % 4 != 0)
-        hits.U8(hitByte);
     for (const float value : base)
         out.F32(value);
     out.Varint(exceptionCount);
     out.Raw(exceptions.Bytes.data(), exceptions.Bytes.size());
-    out.Raw(hits.Bytes.data(), hits.Bytes.size());
+    const std::vector<std::uint8_t> hitBytes = hits.Finish();
+    out.Varint(hitBytes.size());
+    out.Raw(hitBytes.data(), hitBytes.size());
 }
 
-// One exception as read: its position and its k (NoShade: raw bits).
+// One exception as read: its position and its shade (NoShade: raw bits).
 struct Exception {
     std::size_t Position = 0;
     int Shade = NoShade;
     float Raw = 0.0f;
 };
 
-void DecodeSlot(const std::vector<std::size_t>& cells, ByteReader& in, std::vector<Tint>& tints)
+std::vector<Exception> ReadExceptions(std::size_t channels, ByteReader& in)
 {
-    const std::size_t channels = cells.size() * 3;
-    float base[3] = {0.0f, 0.0f, 0.0f};
-    for (float& value : base) {
-        value = in.F32();
-        if (!std::isfinite(value))
-            in.Fail("a tint base that is not finite");
-    }
     // Each exception takes at least two bytes.
-    const std::size_t count = in.Count(channels, "tint exceptions", 2);
-    std::vector<Exception> exceptions(count);
+    std::vector<Exception> exceptions(in.Count(channels, "tint exceptions", 2));
     std::size_t nextPosition = 0;
     for (Exception& exception : exceptions) {
-        const std::uint64_t gap = in.Count(channels - nextPosition, "a tint exception's gap");
-        exception.Position = nextPosition + gap;
+        exception.Position = nextPosition + in.Count(channels - nextPosition, "a tint exception's gap");
         if (in.Ok() && exception.Position >= channels)
             in.Fail("a tint exception beyond the slot's cells");
         nextPosition = exception.Position + 1;
@@ -166,37 +301,54 @@ void DecodeSlot(const std::vector<std::size_t>& cells, ByteReader& in, std::vect
             in.Fail("a tint exception of kind " + std::to_string(kind));
         }
         if (!in.Ok())
-            return;
+            return {};
     }
-    const std::size_t hitCount = channels - count;
-    const std::uint8_t* hits = in.Take((hitCount * 2 + 7) / 8);
-    if (!hits)
-        return;
-    if (hitCount % 4 != 0 && (hits[hitCount / 4] >> (2 * (hitCount % 4))) != 0) {
-        in.Fail("stray bits after the last tint");
-        return;
-    }
+    return exceptions;
+}
 
+void DecodeSlot(const std::vector<std::size_t>& cells, ByteReader& in, std::vector<Tint>& tints)
+{
+    const std::size_t channels = cells.size() * 3;
+    float base[3] = {0.0f, 0.0f, 0.0f};
+    for (float& value : base) {
+        value = in.F32();
+        if (in.Ok() && !std::isfinite(value))
+            in.Fail("a tint base that is not finite");
+    }
+    const std::vector<Exception> exceptions = ReadExceptions(channels, in);
+    // Each byte of hits holds 4 channels at least.
+    const std::size_t hitBytes = in.Count((channels - exceptions.size() + 3) / 4 + 1, "tint hit bytes");
+    const std::uint8_t* hitData = in.Take(hitBytes);
+    if (!in.Ok())
+        return;
+    const ShadeTable tables[3] = {ShadeTable(base[0]), ShadeTable(base[1]), ShadeTable(base[2])};
+    BitReader hits(hitData, hitBytes);
+    CarryModel model(channels);
     std::vector<int> shades(channels, NoShade);
     std::size_t nextException = 0;
-    std::size_t hit = 0;
     for (std::size_t position = 0; position < channels; ++position) {
         float& value = Channel(tints[cells[position / 3]], position % 3);
-        if (nextException < count && exceptions[nextException].Position == position) {
+        if (nextException < exceptions.size() && exceptions[nextException].Position == position) {
             const Exception& exception = exceptions[nextException++];
             shades[position] = exception.Shade;
-            value = exception.Shade == NoShade ? exception.Raw : TintShade(base[position % 3], exception.Shade);
+            value = exception.Shade == NoShade ? exception.Raw : tables[position % 3].Value(exception.Shade);
             continue;
         }
+        unsigned symbol = 0;
         if (!Predictable(shades, position)) {
             in.Fail("a tint without its exception");
             return;
         }
-        const unsigned symbol = (hits[hit / 4] >> (2 * (hit % 4))) & 3u;
-        ++hit;
-        shades[position] = Candidate(shades[position - FirstLag], shades[position - SecondLag], symbol);
-        value = TintShade(base[position % 3], shades[position]);
+        if (!hits.Get(model.SymbolBits(), symbol)) {
+            in.Fail("tint hit bytes that end early");
+            return;
+        }
+        shades[position] = model.Candidate(position, shades[position - FirstLag], shades[position - SecondLag], symbol);
+        model.Observe(position, symbol);
+        value = tables[position % 3].Value(shades[position]);
     }
+    if (!hits.Finished())
+        in.Fail("tint hit bytes left over");
 }
 
 }  // namespace
@@ -208,13 +360,13 @@ float TintShade(float base, int k)
 
 void EncodeTints(const std::vector<std::int32_t>& blocks, const std::vector<Tint>& tints, ByteWriter& out)
 {
-    for (int slot = 1; slot <= 3; ++slot)
+    for (int slot = 1; slot <= ReplayMaterials; ++slot)
         EncodeSlot(SlotCells(blocks, slot), tints, out);
 }
 
 void DecodeTints(const std::vector<std::int32_t>& blocks, ByteReader& in, std::vector<Tint>& tints)
 {
     tints.assign(WorldCells, Tint{0.0f, 0.0f, 0.0f});
-    for (int slot = 1; slot <= 3 && in.Ok(); ++slot)
+    for (int slot = 1; slot <= ReplayMaterials && in.Ok(); ++slot)
         DecodeSlot(SlotCells(blocks, slot), in, tints);
 }

@@ -276,6 +276,13 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
              for (int i = 0; i < 3; ++i) raw.F32(0.5f);
              raw.Varint(4); raw.Bytes.resize(raw.Bytes.size() + 200, 0); return raw.Bytes; }())),
          ReplayOutcome::Refused, "refused: start state: tint exceptions 4, more than 3"},
+        {"more tint hit bytes than the slot's channels",
+         withStart(PackStart([] { ByteWriter raw; raw.Bytes.assign(WorldCells, 0); raw.Bytes[5] = 1;
+             for (int i = 0; i < 3; ++i) raw.F32(0.5f);
+             raw.Varint(3);
+             for (int i = 0; i < 3; ++i) { raw.Varint(0); raw.U8(7); }
+             raw.Varint(5); raw.Bytes.resize(raw.Bytes.size() + 200, 0); return raw.Bytes; }())),
+         ReplayOutcome::Refused, "refused: start state: tint hit bytes 5, more than 1"},
         {"start with bytes left over", withStart(PackStart(EmptyWorldRaw(varints({0}, 45)))),
          ReplayOutcome::Refused, "refused: start state: 1 bytes left over"},
         // Frame blocks.

@@ -150,7 +150,8 @@ std::vector<std::uint8_t> EmptyWorldRaw(const std::vector<std::uint8_t>& tail)
     for (int slot = 0; slot < 3; ++slot) {
         for (int channel = 0; channel < 3; ++channel)
             raw.F32(0.0f);
-        raw.Varint(0);
+        raw.Varint(0);  // exceptions
+        raw.Varint(0);  // hit bytes
     }
     raw.Raw(tail.data(), tail.size());
     return raw.Bytes;
