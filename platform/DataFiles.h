@@ -50,9 +50,9 @@ constexpr std::size_t MaxFontFileBytes = 32u << 20;
 constexpr std::size_t MaxSoundFileBytes = 16u << 20;
 // A fragment shader is a page of text (the bloom effect's is under 2 KB).
 constexpr std::size_t MaxShaderFileBytes = 1u << 20;
-// A match recording (replay/ReplayReader.h): about 13 bytes a frame at 120
-// frames a second plus a start state of under 100 KB, so this holds more than
-// three hours of play.
+// A match recording (replay/ReplayReader.h): about 14 bytes a frame at 120
+// frames a second, 100 KB a minute, plus a start state of under 50 KB, so
+// this holds more than five hours of play.
 constexpr std::size_t MaxReplayFileBytes = 32u << 20;
 
 // Reads the data file `name` (looked up with DataPath) whole, as bytes.

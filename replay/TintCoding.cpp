@@ -215,21 +215,44 @@ private:
     std::size_t Count = 0;
 };
 
+// The base of a channel: its lowest finite value, or, when few values are
+// shades over that one, the next lowest (up to BaseTries of them): a few odd
+// cells below the rest do not make every other one an exception. 0 when no
+// value is finite.
+float ChooseBase(const std::vector<std::size_t>& cells, const std::vector<Tint>& tints, std::size_t channel)
+{
+    constexpr int BaseTries = 4;
+    float best = 0.0f;
+    std::size_t bestShades = 0;
+    float below = -INFINITY;  // the next try takes the lowest value above this
+    for (int attempt = 0; attempt < BaseTries; ++attempt) {
+        float lowest = INFINITY;
+        for (const std::size_t cell : cells) {
+            const float value = Channel(tints[cell], channel);
+            if (value > below && value < lowest)
+                lowest = value;
+        }
+        if (!std::isfinite(lowest))
+            break;
+        const ShadeTable table(lowest);
+        std::size_t shades = 0;
+        for (const std::size_t cell : cells)
+            shades += table.ShadeOf(Channel(tints[cell], channel)) != NoShade;
+        if (attempt == 0 || shades > bestShades) {
+            best = lowest;
+            bestShades = shades;
+        }
+        if (shades * 10 >= cells.size() * 9)
+            break;
+        below = lowest;
+    }
+    return best;
+}
+
 void EncodeSlot(const std::vector<std::size_t>& cells, const std::vector<Tint>& tints, ByteWriter& out)
 {
     const std::size_t channels = cells.size() * 3;
-    // The base of each channel: its lowest finite value (0 when none is).
-    float base[3] = {0.0f, 0.0f, 0.0f};
-    for (std::size_t c = 0; c < 3; ++c) {
-        bool found = false;
-        for (const std::size_t cell : cells) {
-            const float value = Channel(tints[cell], c);
-            if (std::isfinite(value) && (!found || value < base[c])) {
-                base[c] = value;
-                found = true;
-            }
-        }
-    }
+    const float base[3] = {ChooseBase(cells, tints, 0), ChooseBase(cells, tints, 1), ChooseBase(cells, tints, 2)};
     const ShadeTable tables[3] = {ShadeTable(base[0]), ShadeTable(base[1]), ShadeTable(base[2])};
     std::vector<int> shades(channels, NoShade);
     for (std::size_t position = 0; position < channels; ++position)

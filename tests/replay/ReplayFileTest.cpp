@@ -61,6 +61,7 @@ TEST(ReplayFile, RecordingsOfEveryMapReadBackEqual)
             Expected(map, MapStart(map, 7), SampleFrames(150, 3), ReplayEnd{150, 1, 0xfedcba9876543210ull});
         const fs::path path = dir / (map + ".replay");
         Record(path, recording);
+        KeepAsFuzzSeed(map + ".replay", path);
         const ReplayReadResult result = ReadReplay(path);
         EXPECT_EQ(result.Outcome, ReplayOutcome::Whole) << map << ": " << result.Line;
         EXPECT_EQ(result.Line, "") << map;
@@ -91,6 +92,9 @@ TEST(ReplayFile, StartStatesOfAnyOriginReadBackEqual)
         const ReplayRecording recording = Expected("ice", starts[i], {}, ReplayEnd{0, -1, 0});
         const fs::path path = dir / (std::to_string(i) + ".replay");
         Record(path, recording);
+        KeepAsFuzzSeed("start-" + std::to_string(i) + ".replay", path);
+        if (i == 1)  // one odd cell costs its own bytes, not its channel's
+            EXPECT_LT(fs::file_size(path), 60000u);
         const ReplayReadResult result = ReadReplay(path);
         EXPECT_EQ(result.Outcome, ReplayOutcome::Whole) << i << ": " << result.Line;
         ExpectSameRecording(recording, result.Recording);
@@ -119,6 +123,7 @@ TEST(ReplayFile, UnfinishedRecordingsKeepEveryWrittenFrame)
                   std::string::npos)
             << running.Line;
     }
+    KeepAsFuzzSeed("unfinished.replay", dir / "running.replay");
     const ReplayReadResult ended = ReadReplay(dir / "running.replay");
     EXPECT_EQ(ended.Outcome, ReplayOutcome::CutShort);
     ExpectSameRecording(Expected("island", start, frames, std::nullopt), ended.Recording);
@@ -137,6 +142,7 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
     const ReplayPieces good = SamplePieces(start, frames);
     const std::vector<std::uint8_t> goodBytes = Assemble(good);
     ASSERT_EQ(LineOf(path, goodBytes), "");
+    KeepAsFuzzSeed("small.replay", goodBytes);
 
     // Pieces with one change.
     const auto withHeader = [&good](const ReplayHeader& header) {
@@ -347,6 +353,8 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
              std::to_string(endAt) + " damaged (its checksum fails); it holds 120 frames", 120},
     };
     for (const Case& c : cases) {
+        if (c.Outcome == ReplayOutcome::CutShort)
+            KeepAsFuzzSeed(std::string("cut-") + std::to_string(&c - cases) + ".replay", c.Bytes);
         const ReplayReadResult result = ParseReplay(c.Bytes.data(), c.Bytes.size(), path.string());
         EXPECT_EQ(result.Outcome, c.Outcome) << c.Name << ": " << result.Line;
         EXPECT_EQ(result.Line.rfind("Replay \"/replays/broken.replay\" " + c.Line, 0), 0u)

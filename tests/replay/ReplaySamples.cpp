@@ -157,6 +157,19 @@ std::vector<std::uint8_t> EmptyWorldRaw(const std::vector<std::uint8_t>& tail)
     return raw.Bytes;
 }
 
+void KeepAsFuzzSeed(const std::string& name, const std::vector<std::uint8_t>& bytes)
+{
+    const char* folder = std::getenv("BRIMOLUND_REPLAY_SEEDS");
+    if (folder && folder[0] != '\0')
+        WriteBytes(std::filesystem::path(folder) / name, std::string(bytes.begin(), bytes.end()));
+}
+
+void KeepAsFuzzSeed(const std::string& name, const std::filesystem::path& recording)
+{
+    const std::string bytes = ReadBytes(recording);
+    KeepAsFuzzSeed(name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
 void ExpectSameStart(const ReplayStart& a, const ReplayStart& b)
 {
     ASSERT_EQ(a.Blocks, b.Blocks);

@@ -51,6 +51,12 @@ std::vector<std::uint8_t> PackStart(const std::vector<std::uint8_t>& raw);
 // then what `tail` holds (bullets and camera).
 std::vector<std::uint8_t> EmptyWorldRaw(const std::vector<std::uint8_t>& tail);
 
+// When BRIMOLUND_REPLAY_SEEDS names a folder, puts a copy of these bytes
+// there under `name`: bench/fuzz/run-replay-fuzz seeds the fuzz target with
+// the recordings the tests write.
+void KeepAsFuzzSeed(const std::string& name, const std::vector<std::uint8_t>& bytes);
+void KeepAsFuzzSeed(const std::string& name, const std::filesystem::path& recording);
+
 // Gtest expectations that two recordings hold the same values, bit for bit
 // (tints of solid cells only; `b` must give empty cells {0, 0, 0}).
 void ExpectSameRecording(const ReplayRecording& a, const ReplayRecording& b);
