@@ -93,8 +93,9 @@ TEST(ReplayFile, StartStatesOfAnyOriginReadBackEqual)
         const fs::path path = dir / (std::to_string(i) + ".replay");
         Record(path, recording);
         KeepAsFuzzSeed("start-" + std::to_string(i) + ".replay", path);
-        if (i == 1)  // one odd cell costs its own bytes, not its channel's
+        if (i == 1) {  // one odd cell costs its own bytes, not its channel's
             EXPECT_LT(fs::file_size(path), 60000u);
+        }
         const ReplayReadResult result = ReadReplay(path);
         EXPECT_EQ(result.Outcome, ReplayOutcome::Whole) << i << ": " << result.Line;
         ExpectSameRecording(recording, result.Recording);
