@@ -50,14 +50,24 @@ std::string CheckReplayStart(const ReplayStart& start)
     if (start.Blocks.size() != static_cast<std::size_t>(WorldCells) ||
         start.Tints.size() != static_cast<std::size_t>(WorldCells))
         return "a world that is not 100 x 14 x 100 cells";
+    // One pass that only notes a fault; the culprit is looked for only when
+    // there is one.
+    bool badBlock = false;
+    bool badTint = false;
+    const std::int32_t* blocks = start.Blocks.data();
+    const Tint* tints = start.Tints.data();
     for (std::size_t cell = 0; cell < start.Blocks.size(); ++cell) {
-        const std::int32_t block = start.Blocks[cell];
-        if (block < 0 || block > ReplayMaterials)
-            return "a block value of " + std::to_string(block);
-        const Tint& tint = start.Tints[cell];
-        if (block != 0 && !AllFinite({tint.r, tint.g, tint.b}))
-            return "a tint that is not finite";
+        badBlock |= static_cast<std::uint32_t>(blocks[cell]) > static_cast<std::uint32_t>(ReplayMaterials);
+        const bool finite = std::isfinite(tints[cell].r) && std::isfinite(tints[cell].g) &&
+                            std::isfinite(tints[cell].b);
+        badTint |= blocks[cell] != 0 && !finite;
     }
+    if (badBlock)
+        for (const std::int32_t block : start.Blocks)
+            if (block < 0 || block > ReplayMaterials)
+                return "a block value of " + std::to_string(block);
+    if (badTint)
+        return "a tint that is not finite";
     if (start.Bullets.size() > MaxReplayBullets)
         return std::to_string(start.Bullets.size()) + " bullets, more than " + std::to_string(MaxReplayBullets);
     for (const ReplayBullet& bullet : start.Bullets) {

@@ -18,18 +18,20 @@ constexpr std::size_t SecondLag = 31;
 constexpr int NoShade = -1;
 constexpr int WrapOffset = 52;  // - 2^31 modulo 100
 
-// The slot's cells in TintMaterial's walk: x, then z, then the layer.
-std::vector<std::size_t> SlotCells(const std::vector<std::int32_t>& blocks, int slot)
+// Each slot's cells in TintMaterial's walk: x, then z, then the layer.
+using SlotCells = std::array<std::vector<std::size_t>, ReplayMaterials>;
+SlotCells CellsBySlot(const std::vector<std::int32_t>& blocks)
 {
-    std::vector<std::size_t> cells;
-    for (int x = 0; x < WorldWidth; ++x)
-        for (int z = 0; z < WorldDepth; ++z)
-            for (int layer = 0; layer < WorldLayers; ++layer) {
-                const auto cell = static_cast<std::size_t>((x * WorldLayers + layer) * WorldDepth + z);
-                if (blocks[cell] == slot)
-                    cells.push_back(cell);
-            }
-    return cells;
+    SlotCells slots;
+    const std::int32_t* block = blocks.data();
+    for (std::size_t x = 0; x < WorldWidth; ++x)
+        for (std::size_t z = 0; z < WorldDepth; ++z) {
+            std::size_t cell = x * WorldLayers * WorldDepth + z;
+            for (std::size_t layer = 0; layer < WorldLayers; ++layer, cell += WorldDepth)
+                if (block[cell] >= 1 && block[cell] <= ReplayMaterials)
+                    slots[static_cast<std::size_t>(block[cell] - 1)].push_back(cell);
+        }
+    return slots;
 }
 
 float& Channel(Tint& tint, std::size_t channel)
@@ -383,13 +385,14 @@ float TintShade(float base, int k)
 
 void EncodeTints(const std::vector<std::int32_t>& blocks, const std::vector<Tint>& tints, ByteWriter& out)
 {
-    for (int slot = 1; slot <= ReplayMaterials; ++slot)
-        EncodeSlot(SlotCells(blocks, slot), tints, out);
+    for (const std::vector<std::size_t>& cells : CellsBySlot(blocks))
+        EncodeSlot(cells, tints, out);
 }
 
 void DecodeTints(const std::vector<std::int32_t>& blocks, ByteReader& in, std::vector<Tint>& tints)
 {
     tints.assign(WorldCells, Tint{0.0f, 0.0f, 0.0f});
-    for (int slot = 1; slot <= ReplayMaterials && in.Ok(); ++slot)
-        DecodeSlot(SlotCells(blocks, slot), in, tints);
+    for (const std::vector<std::size_t>& cells : CellsBySlot(blocks))
+        if (in.Ok())
+            DecodeSlot(cells, in, tints);
 }

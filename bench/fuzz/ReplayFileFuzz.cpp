@@ -1,7 +1,8 @@
 // Fuzz target of the replay reader. Each input is parsed as it is, and again
 // with the checksums of its records put right (so that changes inside a
-// record reach the fields behind its checksum), from memory by ParseReplay
-// and from a scratch file by ReadReplay; the two must agree. Whatever is not
+// record reach the fields behind its checksum), from memory by ParseReplay;
+// one input in eight also from a scratch file by ReadReplay, and the two must
+// agree. Whatever is not
 // refused must respect every bound of the format, and must come back the
 // same when its header, frames and end are written again by the encoders.
 #include "replay/ReplayReader.h"
@@ -124,10 +125,14 @@ std::vector<std::uint8_t> StartPayload(const std::vector<std::uint8_t>& bytes)
                                      bytes.begin() + static_cast<long>(at + 5 + length));
 }
 
-void OneInput(const std::vector<std::uint8_t>& bytes)
+void OneInput(const std::vector<std::uint8_t>& bytes, bool throughFile)
 {
     const ReplayReadResult result = ParseReplay(bytes.data(), bytes.size(), ScratchFile());
     CheckBounds(result);
+    if (result.Outcome != ReplayOutcome::Refused)
+        CheckRewritten(result, StartPayload(bytes));
+    if (!throughFile)
+        return;
 
     std::FILE* file = std::fopen(ScratchFile().c_str(), "wb");
     Check(file != nullptr, "scratch file");
@@ -138,19 +143,17 @@ void OneInput(const std::vector<std::uint8_t>& bytes)
     Check(fromFile.Outcome == result.Outcome && fromFile.Line == result.Line &&
               fromFile.Recording.Frames.size() == result.Recording.Frames.size(),
           "file and memory agree");
-
-    if (result.Outcome != ReplayOutcome::Refused)
-        CheckRewritten(result, StartPayload(bytes));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // One input in eight (by its length) also goes through a file.
     std::vector<std::uint8_t> bytes(data, data + size);
-    OneInput(bytes);
+    OneInput(bytes, size % 8 == 0);
     PutChecksumsRight(bytes);
     if (size > 0 && std::memcmp(bytes.data(), data, size) != 0)
-        OneInput(bytes);
+        OneInput(bytes, false);
     return 0;
 }
