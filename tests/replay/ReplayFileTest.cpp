@@ -283,6 +283,11 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
              for (int i = 0; i < 3; ++i) raw.F32(0.5f);
              raw.Varint(4); raw.Bytes.resize(raw.Bytes.size() + 200, 0); return raw.Bytes; }())),
          ReplayOutcome::Refused, "refused: start state: tint exceptions 4, more than 3"},
+        {"tint exceptions beyond any world",
+         withStart(PackStart([] { ByteWriter raw; raw.Bytes.assign(WorldCells, 0); raw.Bytes[5] = 1;
+             for (int i = 0; i < 3; ++i) raw.F32(0.5f);
+             raw.Varint(std::uint64_t{1} << 40); raw.Bytes.resize(raw.Bytes.size() + 200, 0); return raw.Bytes; }())),
+         ReplayOutcome::Refused, "refused: start state: tint exceptions 1099511627776, more than 3"},
         {"more tint hit bytes than the slot's channels",
          withStart(PackStart([] { ByteWriter raw; raw.Bytes.assign(WorldCells, 0); raw.Bytes[5] = 1;
              for (int i = 0; i < 3; ++i) raw.F32(0.5f);
@@ -397,7 +402,7 @@ TEST(ReplayFile, HostileFilesAreRefusedBeforeTheyAreRead)
         {"zero.replay", "refused: a character device, not a regular file"},
         {"dangling.replay", "refused: No such file or directory"},
         {"missing.replay", "refused: No such file or directory"},
-        {"huge.replay", "refused: 33554433 bytes, more than the 33554432 such a file may take"},
+        {"huge.replay", "refused: 16777217 bytes, more than the 16777216 such a file may take"},
     };
     const Deadline deadline(20.0, "reading hostile replays");
     for (const Case& c : cases) {
