@@ -148,7 +148,7 @@ private:
             return Frames(record);
         if (record.Kind == EndRecord)
             return End(record);
-        return Refuse("a record of unknown kind " + std::to_string(record.Kind) + where);
+        return Refuse("a record of kind " + std::to_string(record.Kind) + where + " where frames or the end are due");
     }
 
     bool Frames(const Record& record)

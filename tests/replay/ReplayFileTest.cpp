@@ -332,9 +332,9 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
          ReplayOutcome::Refused, "refused: frame block 2 of 1048577 bytes, more than 1048576"},
         {"frame block out of order", withFrames(1, good.Blocks[0]),
          ReplayOutcome::Refused, "refused: frame block 2: starts at frame 0 where frame 60 was due"},
-        {"record of unknown kind", [&] { ReplayPieces p = good; p.Blocks.resize(1); p.End.reset(); auto b = Assemble(p);
+        {"record of another kind", [&] { ReplayPieces p = good; p.Blocks.resize(1); p.End.reset(); auto b = Assemble(p);
              AppendRecord(b, static_cast<ReplayRecordKind>('X'), {1, 2, 3}); return b; }(),
-         ReplayOutcome::Refused, "refused: a record of unknown kind 88 at byte"},
+         ReplayOutcome::Refused, "refused: a record of kind 88 at byte"},
         // The end.
         {"end counting other frames", withEnd(EncodeEnd(ReplayEnd{131, 0, 0})),
          ReplayOutcome::Refused, "refused: the end record counts 131 frames, the file holds 130"},
