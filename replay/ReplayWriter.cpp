@@ -43,15 +43,42 @@ bool ReplayWriter::Create(const std::string& path)
     return File >= 0;
 }
 
+namespace {
+
+// The preamble, header and start state; empty when they break a bound, with
+// the reason in `why`.
+std::vector<std::uint8_t> StartBytes(const ReplayHeader& header, const ReplayStart& start, std::string& why)
+{
+    why = CheckReplayHeader(header);
+    if (why.empty())
+        why = CheckReplayStart(start);
+    if (!why.empty())
+        return {};
+    std::vector<std::uint8_t> bytes;
+    AppendPreamble(bytes);
+    AppendRecord(bytes, HeaderRecord, EncodeHeader(header));
+    AppendRecord(bytes, StartRecord, EncodeStart(start));
+    return bytes;
+}
+
+}  // namespace
+
 bool ReplayWriter::Open(const std::string& path, const ReplayHeader& header, const ReplayStart& start)
 {
     if (File >= 0 || Said)
         return false;
+    FilePath = path;
+    std::string why;
+    const std::vector<std::uint8_t> bytes = StartBytes(header, start, why);
+    if (bytes.empty()) {
+        Fail(why);
+        return false;
+    }
     if (!Create(path)) {
         Fail(std::strerror(errno));
         return false;
     }
-    return WriteStart(header, start);
+    return WriteStart(bytes);
 }
 
 bool ReplayWriter::OpenInReplayFolder(const ReplayHeader& header, const ReplayStart& start)
@@ -60,14 +87,14 @@ bool ReplayWriter::OpenInReplayFolder(const ReplayHeader& header, const ReplaySt
         return false;
     std::string why;
     const std::string folder = ReplayFolderPath(why);
+    FilePath = folder;
     if (folder.empty() || !MakeReplayFolder(folder, why)) {
-        FilePath = folder;
         Fail(why);
         return false;
     }
-    if (!ValidReplayMapName(header.Map)) {
-        FilePath = folder;
-        Fail(CheckReplayHeader(header));
+    const std::vector<std::uint8_t> bytes = StartBytes(header, start, why);
+    if (bytes.empty()) {
+        Fail(why);
         return false;
     }
     for (int number = 1; number <= MaxReplayNameNumber; ++number) {
@@ -78,26 +105,19 @@ bool ReplayWriter::OpenInReplayFolder(const ReplayHeader& header, const ReplaySt
             return false;
         }
     }
-    if (!WriteStart(header, start))
+    if (!WriteStart(bytes))
         return false;
     PruneReplays(folder, KeptReplays, Report);
     return true;
 }
 
-bool ReplayWriter::WriteStart(const ReplayHeader& header, const ReplayStart& start)
+bool ReplayWriter::WriteStart(const std::vector<std::uint8_t>& bytes)
 {
-    std::string problem = CheckReplayHeader(header);
-    if (problem.empty())
-        problem = CheckReplayStart(start);
-    if (!problem.empty()) {
-        Fail(problem);
-        return false;
-    }
-    std::vector<std::uint8_t> bytes;
-    AppendPreamble(bytes);
-    AppendRecord(bytes, HeaderRecord, EncodeHeader(header));
-    AppendRecord(bytes, StartRecord, EncodeStart(start));
-    return Append(bytes);
+    if (Append(bytes))
+        return true;
+    // Nothing of the recording is in the file: it goes again.
+    ::unlink(FilePath.c_str());
+    return false;
 }
 
 void ReplayWriter::AddFrame(const ReplayFrame& frame)

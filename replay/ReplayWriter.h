@@ -12,7 +12,9 @@
 // disk, a value outside the format's bounds) says one line naming the file and
 // the reason on the report stream, once, and the writer is quiet from then
 // on. A failed write is cut off the file again, so that a reader never finds
-// part of a block where a whole one should be.
+// part of a block where a whole one should be; a file whose opening records
+// could not be written is removed. Values outside the bounds are found before
+// the file is made.
 #pragma once
 
 #include "replay/ReplayRecording.h"
@@ -54,7 +56,9 @@ public:
 
 private:
     bool Create(const std::string& path);
-    bool WriteStart(const ReplayHeader& header, const ReplayStart& start);
+    // Writes the opening records into the file just created; a failure
+    // removes the file again.
+    bool WriteStart(const std::vector<std::uint8_t>& bytes);
     void WriteBlock();
     // Appends bytes to the file whole, or cuts off what part of them was
     // written and fails.

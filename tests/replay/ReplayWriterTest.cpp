@@ -298,6 +298,28 @@ TEST(ReplayWriter, AFrameOutOfBoundsEndsTheRecordingAtTheLastBlock)
     EXPECT_EQ(result.Recording.Frames.size(), 60u);
 }
 
+// A start the format refuses makes no file at all, and neither does a disk
+// too full for the opening records: the line says why.
+TEST(ReplayWriter, NoFileWhenTheOpeningCannotBeRecorded)
+{
+    const fs::path dir = MakeTempDir("replay-no-file");
+    ReplayStart badStart = EmptyStart({{10, 2}});
+    badStart.Blocks[99] = 7;
+    std::ostringstream report;
+    {
+        ReplayWriter writer(report);
+        EXPECT_FALSE(writer.Open(dir / "bad.replay", SampleHeader(), badStart));
+    }
+    {
+        ReplayWriter writer(report);
+        const FileSizeLimit limit(100);
+        EXPECT_FALSE(writer.Open(dir / "full.replay", SampleHeader(), MapStart("ice")));
+    }
+    EXPECT_EQ(report.str(), "Replay \"" + (dir / "bad.replay").string() + "\" not recorded: a block value of 7\n"
+                            "Replay \"" + (dir / "full.replay").string() + "\" not recorded: File too large\n");
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
 // A disk that fills up in the middle of a block: what part of the block went
 // out is cut off again, so the file ends after the last whole block, and a
 // reader finds no half block.
