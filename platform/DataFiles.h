@@ -74,6 +74,12 @@ constexpr std::size_t MaxFontFileBytes = 32u << 20;
 constexpr std::size_t MaxSoundFileBytes = 16u << 20;
 // A fragment shader is a page of text (the bloom effect's is under 2 KB).
 constexpr std::size_t MaxShaderFileBytes = 1u << 20;
+// A match recording (replay/ReplayReader.h): about 14 bytes a frame at 120
+// frames a second, 100 KB a minute, plus a start state of under 50 KB, so
+// this holds more than two and a half hours of play. A frame in memory takes
+// 88 bytes and in the file 12 at least: the largest file gives at most 1.4
+// million frames, 123 MB.
+constexpr std::size_t MaxReplayFileBytes = 16u << 20;
 
 // Reads the data file `name` (looked up with DataPath) whole, as bytes.
 // Only a regular file is read (a link to one is followed); a directory, a

@@ -1,0 +1,137 @@
+// What a recording of one match holds, in memory: the header, the state the
+// match starts from, every frame, and the end. Owned by the replay library;
+// the match fills it while recording, playback reads it. The bounds below are
+// those of the file format (docs/replay-format.md): the writer records only
+// what they allow and the reader refuses whatever breaks them.
+#pragma once
+
+#include "world/WorldGrids.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ReplayHeader {
+    std::string GameVersion;    // the project's version, e.g. "0.1.0"
+    std::string Build;          // compiler, its version and the build type
+    std::string Map;            // "canyon", "ice", "island": a to z only
+    std::int64_t StartTime = 0; // seconds since the epoch
+    float StartX = 0.0f;        // the match's start point
+    float StartZ = 0.0f;
+};
+
+// A bullet as combat/Bullet.h holds it.
+struct ReplayBullet {
+    float PosX = 0.0f;
+    float PosY = 0.0f;
+    float PosZ = 0.0f;
+    float DirX = 0.0f;
+    float DirZ = 0.0f;
+    std::int32_t Owner = 0;  // 0 the player, 1..3 a bot
+};
+
+// The scene camera as the match starts it.
+struct ReplayCamera {
+    float EyeX = 0.0f;
+    float EyeY = 0.0f;
+    float EyeZ = 0.0f;
+    float CentreX = 0.0f;
+    float CentreY = 0.0f;
+    float CentreZ = 0.0f;
+    float UpX = 0.0f;
+    float UpY = 0.0f;
+    float UpZ = 0.0f;
+    float FocusX = 0.0f;
+    float FocusZ = 0.0f;
+};
+
+// The world, the bullets and the camera a match starts with. Blocks and
+// Tints are WorldCells long, in the grids' [x][layer][z] order. Only the
+// tints of solid cells are recorded: a recording read back gives the tint
+// {0, 0, 0} to every empty cell.
+struct ReplayStart {
+    std::vector<std::int32_t> Blocks;  // each 0..3
+    std::vector<Tint> Tints;
+    std::vector<ReplayBullet> Bullets; // BulletList's order
+    ReplayCamera Camera;
+};
+
+// The window events a match handles.
+enum ReplayEventType : std::uint8_t {
+    ReplayClosed = 0,       // the close box's request; Code 0
+    ReplayKeyPressed = 1,   // Code: the sf::Keyboard::Key, -1 (unknown) to KeyCount - 1
+    ReplayLostFocus = 2,    // Code 0
+    ReplayGainedFocus = 3,  // Code 0
+    ReplayResized = 4,      // Code: any value the match chooses to keep
+};
+constexpr std::uint8_t ReplayEventTypes = 5;
+
+struct ReplayEvent {
+    std::uint8_t Type = ReplayClosed;
+    std::int32_t Code = 0;
+};
+
+// Bits of ReplayFrame::Keys and ::Buttons.
+constexpr std::uint8_t ReplayKeyW = 1u << 0;
+constexpr std::uint8_t ReplayKeyA = 1u << 1;
+constexpr std::uint8_t ReplayKeyS = 1u << 2;
+constexpr std::uint8_t ReplayKeyD = 1u << 3;
+constexpr std::uint8_t ReplayKeyF1 = 1u << 4;
+constexpr std::uint8_t ReplayAllKeys = 0x1f;
+constexpr std::uint8_t ReplayButtonLeft = 1u << 0;
+constexpr std::uint8_t ReplayButtonRight = 1u << 1;
+constexpr std::uint8_t ReplayAllButtons = 0x03;
+
+struct ReplayFrame {
+    float FrameSeconds = 0.0f;  // as measured: finite, not below 0
+    std::uint8_t Keys = 0;      // ReplayKey* bits
+    std::uint8_t Buttons = 0;   // ReplayButton* bits
+    std::int32_t MouseX = 0;    // the pointer in the 800 x 600 picture (may lie outside)
+    std::int32_t MouseY = 0;
+    std::vector<ReplayEvent> Events;    // in the order handled
+    std::vector<std::int32_t> Randoms;  // every rand() of the frame, in order: 0..RAND_MAX
+    std::uint64_t StateDigest = 0;      // combatants and bullets after the frame
+    std::optional<std::uint64_t> WorldDigest;  // after every second of play and the last frame
+};
+
+struct ReplayEnd {
+    std::uint32_t Frames = 0;
+    std::int8_t Winner = -1;  // -1 cut short, 0 the player, 1..3 that bot
+    std::uint64_t WorldDigest = 0;
+};
+
+// A whole recording; End is absent when the file was cut short.
+struct ReplayRecording {
+    ReplayHeader Header;
+    ReplayStart Start;
+    std::vector<ReplayFrame> Frames;
+    std::optional<ReplayEnd> End;
+};
+
+// Bounds of the format.
+constexpr std::size_t MaxReplayVersionLength = 32;
+constexpr std::size_t MaxReplayBuildLength = 256;
+constexpr std::size_t MaxReplayMapLength = 32;
+constexpr std::size_t MaxReplayBullets = 65536;
+constexpr std::size_t MaxReplayEventsPerFrame = 1024;
+constexpr std::size_t MaxReplayRandomsPerFrame = 1024;
+constexpr std::int32_t ReplayRandomMax = RAND_MAX;
+constexpr int ReplayMaterials = 3;      // block values 1..3; 0 is empty
+constexpr int ReplayLastCombatant = 3;  // owners and winners: 0 the player, 1..3 the bots
+// The key codes SFML 2.5 knows (sf::Keyboard::KeyCount), kept here so that
+// the library needs no window headers.
+constexpr std::int32_t ReplayKeyCodes = 101;
+
+// Empty when the header respects every bound, else the reason.
+std::string CheckReplayHeader(const ReplayHeader& header);
+// Empty when the frame respects every bound, else the reason.
+std::string CheckReplayFrame(const ReplayFrame& frame);
+// Empty when the start state respects every bound, else the reason.
+std::string CheckReplayStart(const ReplayStart& start);
+// Empty when the end respects every bound, else the reason.
+std::string CheckReplayEnd(const ReplayEnd& end);
+
+// A map name the format takes: 1 to 32 letters a to z.
+bool ValidReplayMapName(const std::string& map);

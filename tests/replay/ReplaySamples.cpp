@@ -1,0 +1,271 @@
+#include "ReplaySamples.h"
+
+#include "frontend/MapRecipes.h"
+#include "replay/ReplayBytes.h"
+#include "replay/WorldStart.h"
+#include "support/TestSupport.h"
+#include "world/WorldGrids.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace {
+
+const MapRecipe& RecipeOf(const std::string& map)
+{
+    if (map == "ice")
+        return IceRecipe;
+    if (map == "island")
+        return IslandRecipe;
+    return CanyonRecipe;
+}
+
+std::uint32_t Bits(float value) { return FloatBits(value); }
+
+}  // namespace
+
+ReplayHeader SampleHeader(const std::string& map)
+{
+    return ReplayHeader{"0.1.0", "GNU 12.2.0 RelWithDebInfo", map, 1797507005, 50.0f, 50.0f};
+}
+
+ReplayStart MapStart(const std::string& map, unsigned seed)
+{
+    AllocateWorldGrids();
+    {
+        const ScopedWorkingDir inData(std::string(BRIMOLUND_SOURCE_DIR) + "/data");
+        std::srand(seed);
+        ApplyRecipe(RecipeOf(map));
+    }
+    ReplayStart start;
+    CaptureWorldStart(start);
+    start.Bullets = {{10.5f, 0.0f, 20.25f, 0.6f, 0.8f, 0}, {-3.0f, 1.0f, 99.0f, -1.0f, 0.0f, 3},
+                     {50.0f, -4.0f, 50.0f, 0.0f, -1.0f, 2}};
+    start.Camera = ReplayCamera{100.0f, 0.0f, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 50.0f, 50.0f};
+    return start;
+}
+
+ReplayStart EmptyStart(const std::vector<std::pair<std::size_t, std::int32_t>>& solid)
+{
+    ReplayStart start;
+    start.Blocks.assign(WorldCells, 0);
+    start.Tints.assign(WorldCells, Tint{0.0f, 0.0f, 0.0f});
+    for (const auto& [cell, block] : solid) {
+        start.Blocks[cell] = block;
+        start.Tints[cell] = Tint{0.25f, 0.5f, 0.75f};
+    }
+    return start;
+}
+
+std::vector<ReplayFrame> SampleFrames(std::size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<ReplayFrame> frames(count);
+    std::int32_t mouseX = 400;
+    std::int32_t mouseY = 300;
+    for (std::size_t i = 0; i < count; ++i) {
+        ReplayFrame& frame = frames[i];
+        // Whole microseconds as the clock gives them, and now and then values
+        // it does not: zero, the smallest positive float, a long stall.
+        const float odd[] = {0.0f, 1.0e-45f, 0.1f, 3.5f, 1.0e9f};
+        frame.FrameSeconds = i % 37 == 5 ? odd[(i / 37) % 5]
+                                         : static_cast<float>(static_cast<double>(8000 + random() % 700) / 1.0e6);
+        frame.Keys = static_cast<std::uint8_t>(random() & ReplayAllKeys);
+        frame.Buttons = static_cast<std::uint8_t>(random() & ReplayAllButtons);
+        mouseX += static_cast<std::int32_t>(random() % 41) - 20;
+        mouseY += static_cast<std::int32_t>(random() % 41) - 20;
+        frame.MouseX = mouseX;
+        frame.MouseY = mouseY;
+        if (i % 50 == 7)  // far outside, both ways, for one frame
+            frame.MouseX = i % 100 == 7 ? -2147483647 - 1 : 2147483647;
+        if (i % 9 == 0)
+            frame.Events.push_back(ReplayEvent{ReplayKeyPressed, static_cast<std::int32_t>(random() % 102) - 1});
+        if (i % 23 == 0) {
+            frame.Events.push_back(ReplayEvent{ReplayLostFocus, 0});
+            frame.Events.push_back(ReplayEvent{ReplayGainedFocus, 0});
+            frame.Events.push_back(ReplayEvent{ReplayResized, -123456789});
+            frame.Events.push_back(ReplayEvent{ReplayClosed, 0});
+        }
+        for (std::size_t r = 0; r < (i % 4 == 1 ? i % 3 + 1 : 0); ++r)
+            frame.Randoms.push_back(static_cast<std::int32_t>(random() & 0x7fffffff));
+        if (i % 11 == 0)
+            frame.Randoms.push_back(i % 22 == 0 ? 0 : ReplayRandomMax);
+        frame.StateDigest = (static_cast<std::uint64_t>(random()) << 32) | random();
+        if (i % 120 == 119 || i + 1 == count)
+            frame.WorldDigest = (static_cast<std::uint64_t>(random()) << 32) | random();
+    }
+    return frames;
+}
+
+ReplayPieces SamplePieces(const ReplayStart& start, const std::vector<ReplayFrame>& frames)
+{
+    ReplayPieces pieces;
+    AppendPreamble(pieces.Preamble);
+    pieces.Header = EncodeHeader(SampleHeader());
+    pieces.Start = EncodeStart(start);
+    for (std::size_t first = 0; first < frames.size(); first += ReplayBlockFrames) {
+        const std::size_t count = std::min(ReplayBlockFrames, frames.size() - first);
+        pieces.Blocks.push_back(EncodeFrames(static_cast<std::uint32_t>(first), frames.data() + first, count));
+    }
+    pieces.End = EncodeEnd(ReplayEnd{static_cast<std::uint32_t>(frames.size()), 2, 0x1234567890abcdefull});
+    return pieces;
+}
+
+std::vector<std::uint8_t> Assemble(const ReplayPieces& pieces)
+{
+    std::vector<std::uint8_t> bytes = pieces.Preamble;
+    AppendRecord(bytes, HeaderRecord, pieces.Header);
+    AppendRecord(bytes, StartRecord, pieces.Start);
+    for (const auto& block : pieces.Blocks)
+        AppendRecord(bytes, FramesRecord, block);
+    if (pieces.End)
+        AppendRecord(bytes, EndRecord, *pieces.End);
+    return bytes;
+}
+
+std::vector<std::uint8_t> PackStart(const std::vector<std::uint8_t>& raw)
+{
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> packed(size);
+    compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+    packed.resize(size);
+    ByteWriter payload;
+    payload.U32(static_cast<std::uint32_t>(raw.size()));
+    payload.Raw(packed.data(), packed.size());
+    return payload.Bytes;
+}
+
+std::vector<std::uint8_t> EmptyWorldRaw(const std::vector<std::uint8_t>& tail)
+{
+    ByteWriter raw;
+    raw.Bytes.assign(WorldCells, 0);
+    for (int slot = 0; slot < 3; ++slot) {
+        for (int channel = 0; channel < 3; ++channel)
+            raw.F32(0.0f);
+        raw.Varint(0);  // exceptions
+        raw.Varint(0);  // hit bytes
+    }
+    raw.Raw(tail.data(), tail.size());
+    return raw.Bytes;
+}
+
+void KeepAsFuzzSeed(const std::string& name, const std::vector<std::uint8_t>& bytes)
+{
+    const char* folder = std::getenv("BRIMOLUND_REPLAY_SEEDS");
+    if (folder && folder[0] != '\0')
+        WriteBytes(std::filesystem::path(folder) / name, std::string(bytes.begin(), bytes.end()));
+}
+
+void KeepAsFuzzSeed(const std::string& name, const std::filesystem::path& recording)
+{
+    const std::string bytes = ReadBytes(recording);
+    KeepAsFuzzSeed(name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void ExpectSameStart(const ReplayStart& a, const ReplayStart& b)
+{
+    ASSERT_EQ(a.Blocks, b.Blocks);
+    ASSERT_EQ(b.Tints.size(), a.Tints.size());
+    std::size_t differing = 0;
+    for (std::size_t cell = 0; cell < a.Tints.size(); ++cell) {
+        const Tint want = a.Blocks[cell] != 0 ? a.Tints[cell] : Tint{0.0f, 0.0f, 0.0f};
+        const Tint& got = b.Tints[cell];
+        if (Bits(want.r) != Bits(got.r) || Bits(want.g) != Bits(got.g) || Bits(want.b) != Bits(got.b))
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << "tints differ";
+    ASSERT_EQ(a.Bullets.size(), b.Bullets.size());
+    for (std::size_t i = 0; i < a.Bullets.size(); ++i) {
+        const ReplayBullet& x = a.Bullets[i];
+        const ReplayBullet& y = b.Bullets[i];
+        EXPECT_TRUE(Bits(x.PosX) == Bits(y.PosX) && Bits(x.PosY) == Bits(y.PosY) && Bits(x.PosZ) == Bits(y.PosZ) &&
+                    Bits(x.DirX) == Bits(y.DirX) && Bits(x.DirZ) == Bits(y.DirZ) && x.Owner == y.Owner)
+            << "bullet " << i;
+    }
+    EXPECT_EQ(std::memcmp(&a.Camera, &b.Camera, sizeof a.Camera), 0) << "camera";
+}
+
+void ExpectSameRecording(const ReplayRecording& a, const ReplayRecording& b)
+{
+    EXPECT_EQ(a.Header.GameVersion, b.Header.GameVersion);
+    EXPECT_EQ(a.Header.Build, b.Header.Build);
+    EXPECT_EQ(a.Header.Map, b.Header.Map);
+    EXPECT_EQ(a.Header.StartTime, b.Header.StartTime);
+    EXPECT_EQ(Bits(a.Header.StartX), Bits(b.Header.StartX));
+    EXPECT_EQ(Bits(a.Header.StartZ), Bits(b.Header.StartZ));
+    ExpectSameStart(a.Start, b.Start);
+    ASSERT_EQ(a.Frames.size(), b.Frames.size());
+    for (std::size_t i = 0; i < a.Frames.size(); ++i) {
+        const ReplayFrame& x = a.Frames[i];
+        const ReplayFrame& y = b.Frames[i];
+        bool same = Bits(x.FrameSeconds) == Bits(y.FrameSeconds) && x.Keys == y.Keys && x.Buttons == y.Buttons &&
+                    x.MouseX == y.MouseX && x.MouseY == y.MouseY && x.Randoms == y.Randoms &&
+                    x.StateDigest == y.StateDigest && x.WorldDigest == y.WorldDigest &&
+                    x.Events.size() == y.Events.size();
+        for (std::size_t e = 0; same && e < x.Events.size(); ++e)
+            same = x.Events[e].Type == y.Events[e].Type && x.Events[e].Code == y.Events[e].Code;
+        EXPECT_TRUE(same) << "frame " << i;
+        if (!same)
+            break;
+    }
+    ASSERT_EQ(a.End.has_value(), b.End.has_value());
+    if (a.End) {
+        EXPECT_EQ(a.End->Frames, b.End->Frames);
+        EXPECT_EQ(a.End->Winner, b.End->Winner);
+        EXPECT_EQ(a.End->WorldDigest, b.End->WorldDigest);
+    }
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : Name(name)
+{
+    if (const char* previous = std::getenv(name))
+        Previous = previous;
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (Previous)
+        ::setenv(Name.c_str(), Previous->c_str(), 1);
+    else
+        ::unsetenv(Name.c_str());
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    ::getrlimit(RLIMIT_FSIZE, &Previous);
+    PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, Previous.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    ::setrlimit(RLIMIT_FSIZE, &Previous);
+    std::signal(SIGXFSZ, PreviousHandler);
+}
+
+int InPrivateMounts(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            std::_Exit(NotPermitted);
+        std::_Exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
