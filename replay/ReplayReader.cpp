@@ -142,8 +142,14 @@ private:
         const std::string where = " at byte " + std::to_string(At) + " of " + std::to_string(Size);
         if (record.State == Record::Cut)
             return CutShort(std::string("cut inside its ") + KindName(record.Kind) + where);
-        if (record.State == Record::Damaged)
+        if (record.State == Record::Damaged) {
+            // The tail of a file cut by a crash may hold anything; a damaged
+            // record with a whole one after it is damage inside the file.
+            if (record.End < Size && RecordAt(Data, Size, record.End).State == Record::Complete)
+                return Refuse(std::string(KindName(record.Kind)) + where +
+                              " damaged (its checksum fails), with whole records after it");
             return CutShort(std::string(KindName(record.Kind)) + where + " damaged (its checksum fails)");
+        }
         if (record.Kind == FramesRecord)
             return Frames(record);
         if (record.Kind == EndRecord)

@@ -12,12 +12,13 @@
 // Three outcomes:
 // - Whole: every record read, the end record's frame count matches.
 // - CutShort: the file ends early (inside a frame block or the end record, or
-//   without an end record; or a frame block fails its checksum, as the tail
-//   of a file does after a crash). Every frame of the whole blocks before that
+//   without an end record; or its last frame block fails its checksum, as the
+//   tail of a file does after a crash). Every frame of the whole blocks before that
 //   point is given, End is absent, and Line says where and why it ends.
 // - Refused: anything else (no preamble, another format version, a header or
-//   start state missing, cut or damaged, any field out of bounds, anything
-//   after the end record). Line says why; the recording is empty.
+//   start state missing, cut or damaged, a frame block damaged with whole
+//   records after it, any field out of bounds, anything after the end
+//   record). Line says why; the recording is empty.
 #pragma once
 
 #include "replay/ReplayRecording.h"

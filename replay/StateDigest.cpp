@@ -113,10 +113,7 @@ std::uint64_t BulletsDigest()
 std::uint64_t FrameStateDigest(const Player& player, const Bot& bot1, const Bot& bot2, const Bot& bot3,
                                float winTimer)
 {
-    Digest digest;
-    digest.Word(CombatDigest(player, bot1, bot2, bot3, winTimer));
-    digest.Word(BulletsDigest());
-    return digest.Value();
+    return (CombatDigest(player, bot1, bot2, bot3, winTimer) & 0xffffffff00000000ull) | (BulletsDigest() >> 32);
 }
 
 std::uint64_t WorldDigest()

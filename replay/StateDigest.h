@@ -16,8 +16,9 @@
 // BlastTimer, ShotTimer, Health; then bots 1, 2, 3 in the order given, each
 // the same nine fields and its Number; then the win timer.
 //
-// FrameStateDigest, what a frame records: the two words CombatDigest and
-// BulletsDigest folded in this order.
+// FrameStateDigest, what a frame records: the upper 32 bits of CombatDigest
+// above the upper 32 bits of BulletsDigest, so that a frame whose state
+// differs tells which of the two differs (FrameCombatPart, FrameBulletsPart).
 //
 // BulletsDigest: BulletList's length, then each bullet in the list's order:
 // PosX, PosY, PosZ, DirX, DirZ, Owner.
@@ -41,3 +42,7 @@ std::uint64_t BulletsDigest();
 std::uint64_t FrameStateDigest(const Player& player, const Bot& bot1, const Bot& bot2, const Bot& bot3,
                                float winTimer);
 std::uint64_t WorldDigest();
+
+// The two halves of a FrameStateDigest: the combatants', the bullets'.
+constexpr std::uint32_t FrameCombatPart(std::uint64_t frameDigest) { return static_cast<std::uint32_t>(frameDigest >> 32); }
+constexpr std::uint32_t FrameBulletsPart(std::uint64_t frameDigest) { return static_cast<std::uint32_t>(frameDigest); }

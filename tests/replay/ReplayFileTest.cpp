@@ -354,6 +354,14 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
          "ends early: no end record after frame block 3; it holds 130 frames", 130},
         {"without frames", cut(ReplayPreambleBytes + 2 * RecordFrameBytes + good.Header.size() + good.Start.size()),
          ReplayOutcome::CutShort, "ends early: no end record after frame block 0; it holds 0 frames", 0},
+        {"a byte of a block's frames changed, whole records after it",
+         [&] { auto b = goodBytes; b[thirdBlockAt + 20] ^= 0x01; return b; }(), ReplayOutcome::Refused,
+         "refused: frame block at byte " + std::to_string(thirdBlockAt) + " of " + std::to_string(goodBytes.size()) +
+             " damaged (its checksum fails), with whole records after it"},
+        {"a byte of the last block changed, no end record after it",
+         [&] { auto b = cut(endAt); b[thirdBlockAt + 20] ^= 0x01; return b; }(), ReplayOutcome::CutShort,
+         "ends early: frame block at byte " + std::to_string(thirdBlockAt) + " of " + std::to_string(endAt) +
+             " damaged (its checksum fails); it holds 120 frames", 120},
         {"zeros where the last block was", [&] { auto b = cut(endAt); std::fill(b.begin() + static_cast<long>(thirdBlockAt), b.end(), 0); return b; }(),
          ReplayOutcome::CutShort, "ends early: record at byte " + std::to_string(thirdBlockAt) + " of " +
              std::to_string(endAt) + " damaged (its checksum fails); it holds 120 frames", 120},

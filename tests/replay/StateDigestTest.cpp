@@ -153,6 +153,6 @@ TEST_F(StateDigestTest, DigestsOfAFixedStateStayAsRecorded)
     GridCells(TintGrid)[77] = Tint{0.61f, 0.35f, 0.24f};
     EXPECT_EQ(c.Digest(), 0x7482d7d85ea086e6ull);
     EXPECT_EQ(BulletsDigest(), 0xf0c69fe249f95a43ull);
-    EXPECT_EQ(FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer), 0xd5efbc5660a803a8ull);
+    EXPECT_EQ(FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer), 0x7482d7d8f0c69fe2ull);
     EXPECT_EQ(WorldDigest(), 0x227af7ca0e3fd756ull);
 }
