@@ -2,11 +2,17 @@
 
 CommandRequest ParseCommandLine(const std::vector<std::string>& arguments)
 {
-    for (const std::string& argument : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (argument == "--version")
-            return {CommandAction::PrintVersion};
+            return {CommandAction::PrintVersion, {}, {}};
         if (argument == "--help")
-            return {CommandAction::PrintHelp};
+            return {CommandAction::PrintHelp, {}, {}};
+        if (argument == "--replay" || argument == "--check-replay") {
+            if (i + 1 == arguments.size())
+                return {CommandAction::Misused, {}, argument + " needs the recording's file"};
+            return {argument == "--replay" ? CommandAction::Replay : CommandAction::CheckReplay, arguments[i + 1], {}};
+        }
     }
     return {};
 }
@@ -15,11 +21,16 @@ std::string VersionText(const std::string& version) { return "brimolund " + vers
 
 std::string HelpText()
 {
-    return "Usage: brimolund [--help | --version]\n"
+    return "Usage: brimolund [--help | --version | --replay FILE | --check-replay FILE]\n"
            "Deathmatch against three bots on a world of blocks.\n"
            "\n"
-           "  --help     print this help and exit\n"
-           "  --version  print the version and exit\n"
+           "  --help               print this help and exit\n"
+           "  --version            print the version and exit\n"
+           "  --replay FILE        play a recorded match back in the window (P or Space\n"
+           "                       pauses, Escape ends); exit 0 at its end\n"
+           "  --check-replay FILE  replay a recorded match without a window and compare it\n"
+           "                       with the recording: exit 0 when the same, 1 when a frame\n"
+           "                       differs, 2 when the file is refused\n"
            "\n"
            "In a match: W, A, S, D walk; the left mouse button fires towards the pointer;\n"
            "the right one blasts a crater; P or Space pauses; F1 saves the world to\n"
@@ -34,5 +45,7 @@ std::string HelpText()
            "\n"
            "Data: the installed files in ../share/games/brimolund beside the program\n"
            "(/usr/share/games/brimolund for the package). F1 writes level.txt into the\n"
-           "directory the game was started from.\n";
+           "directory the game was started from. Every match is recorded into\n"
+           "$XDG_STATE_HOME/brimolund/replays/ (~/.local/state/brimolund/replays/ when\n"
+           "XDG_STATE_HOME is unset); the newest 20 are kept.\n";
 }

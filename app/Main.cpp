@@ -1,13 +1,15 @@
-// Brimolund's entry point: answer --version and --help, or open the shared
-// objects, start up, hand over to the main menu, and tear down in the
-// reverse order when it returns.
+// Brimolund's entry point: answer --version and --help, check or play back a
+// recorded match, or open the shared objects, start up, hand over to the
+// main menu, and tear down in the reverse order when it returns.
 #include "app/CommandLine.h"
+#include "app/ReplayCommands.h"
 #include "app/StartUp.h"
 #include "frontend/MainMenu.h"
 #include "platform/GameWindow.h"
 #include "platform/QuitSignals.h"
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -26,9 +28,13 @@ int PrintText(const std::string& text)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-    switch (ParseCommandLine(arguments).Action) {
+    const CommandRequest request = ParseCommandLine(arguments);
+    switch (request.Action) {
     case CommandAction::PrintVersion: return PrintText(VersionText(BRIMOLUND_VERSION));
     case CommandAction::PrintHelp: return PrintText(HelpText());
+    case CommandAction::Misused: std::fprintf(stderr, "brimolund: %s (see --help)\n", request.Problem.c_str()); return 2;
+    case CommandAction::CheckReplay: return CheckReplayFile(request.File, std::cout, std::cerr);
+    case CommandAction::Replay: InstallQuitSignals(); return PlayReplayFile(request.File);
     case CommandAction::Play: break;
     }
     if (!DisplayAvailable()) {

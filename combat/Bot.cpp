@@ -4,6 +4,7 @@
 #include "combat/Figure.h"
 #include "combat/Heading.h"
 #include "match/HudText.h"
+#include "platform/GameRandom.h"
 #include "platform/SharedObjects.h"
 
 #include <cmath>
@@ -105,7 +106,7 @@ void Bot::FireAt(TargetPoint target)
         return;
     ShootSound.Play();
     const float aim = HeadingDegrees(dx, dz);
-    const float spread = static_cast<float>(BotSpreadBase + std::rand() % BotSpreadSteps);
+    const float spread = static_cast<float>(BotSpreadBase + GameRand() % BotSpreadSteps);
     const float heading = HeadingRadians(aim + spread);
     FireBullet(PosX, PosY + 1.0f, PosZ, std::sin(heading), std::cos(heading), Number);
     ShotTimer = 0.0f;

@@ -68,6 +68,6 @@ private:
 constexpr float KeepAwayDistance = 10.0f;    // farther: approach; not farther: retreat
 constexpr float FiringDistance = 20.0f;      // fires only while nearer
 constexpr float BotBlastInterval = 5.0f;     // seconds; the timer must be greater
-constexpr int BotSpreadBase = 170;           // degrees added to the heading, plus rand() % 20
+constexpr int BotSpreadBase = 170;           // degrees added to the heading, plus GameRand() % 20
 constexpr int BotSpreadSteps = 20;
 constexpr float OwnHeadingDegrees = 120.0f;  // times the number: 120, 240, 360 for bots 1 to 3

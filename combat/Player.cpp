@@ -25,6 +25,8 @@ constexpr int PlayerOwner = 0;
 
 }  // namespace
 
+bool PlayerSavesLevel = true;
+
 Player::Player(float x, float y, float z)
     : PosX(x), PosY(y), PosZ(z), PrevX(x), PrevY(y), PrevZ(z),
       Health(StartHealth), HudLine(MakeHudText(PlayerLabel + HealthText(StartHealth), StatusCharacterSize, 0.0f, 0.0f))
@@ -45,7 +47,7 @@ void Player::Update(float frameSeconds)
         Walk(WalkSpeed * frameSeconds);
         if (GameInput->IsMouseButtonDown(sf::Mouse::Right) && BlastTimer > PlayerBlastInterval)
             Blast(*this);
-        if (GameInput->IsKeyDown(sf::Keyboard::F1))
+        if (GameInput->IsKeyDown(sf::Keyboard::F1) && PlayerSavesLevel)
             SaveLevel();
         if (GameInput->IsMouseButtonDown(sf::Mouse::Left) && ShotTimer > ShotInterval)
             Shoot();

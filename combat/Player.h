@@ -35,3 +35,7 @@ private:
 };
 
 constexpr float PlayerBlastInterval = 2.0f;  // seconds; the timer must be greater
+
+// Whether F1 saves the level: false while a recording is played back or
+// checked, which replays the match but writes nothing.
+extern bool PlayerSavesLevel;

@@ -5,18 +5,18 @@
 #include "world/TerrainEdits.h"
 
 const MapRecipe CanyonRecipe{
-    "levels//canyon.txt", false, 10.0f,
+    "canyon", "levels//canyon.txt", false, 10.0f,
     {{1, 0.61f, 0.35f, 0.24f}, {2, 0.0f, 0.4f, 0.0f}, {3, 0.4f, 0.4f, 0.4f}},
     50.0f, 50.0f};
 
 // Ice names no colour for slot 2: its cells keep whatever tint they had.
 const MapRecipe IceRecipe{
-    "levels//ice.txt", false, 10.0f,
+    "ice", "levels//ice.txt", false, 10.0f,
     {{3, 0.0f, 0.0f, 0.5f}, {1, 0.9f, 0.9f, 0.9f}},
     50.0f, 50.0f};
 
 const MapRecipe IslandRecipe{
-    "levels//island.txt", true, 10.0f,
+    "island", "levels//island.txt", true, 10.0f,
     {{1, 0.0f, 0.6f, 0.0f}, {2, 0.89f, 0.66f, 0.48f}, {3, 0.0f, 0.0f, 0.5f}},
     50.0f, 50.0f};
 
@@ -32,7 +32,7 @@ void ApplyRecipe(const MapRecipe& recipe)
 void PlayRecipe(const MapRecipe& recipe)
 {
     ApplyRecipe(recipe);
-    RunMatch(recipe.StartX, recipe.StartZ);
+    RunMatch(recipe.StartX, recipe.StartZ, recipe.Name);
 }
 
 void PlayCanyon() { PlayRecipe(CanyonRecipe); }

@@ -14,6 +14,7 @@ struct MaterialTint {
 };
 
 struct MapRecipe {
+    const char* Name = "";  // the map's name in its recordings: "canyon", "ice", "island"
     const char* LevelFile = "";
     bool Flooded = false;      // FloodFrom(FloodLayer) right after the load
     float FloodLayer = 10.0f;  // first flooded layer, down to the bottom
@@ -32,8 +33,9 @@ extern const MapRecipe IslandRecipe;
 // maps are left to the match start.
 void ApplyRecipe(const MapRecipe& recipe);
 
-// ApplyRecipe, then one match from the recipe's start point; returns when the
-// match is over or the window has been closed.
+// ApplyRecipe, then one match from the recipe's start point, recorded under
+// the recipe's name; returns when the match is over or the window has been
+// closed.
 void PlayRecipe(const MapRecipe& recipe);
 
 void PlayCanyon();

@@ -2,6 +2,8 @@
 // the match is over or the window is closed.
 #pragma once
 
+#include "match/MatchFrame.h"
+
 #include <SFML/Window/Event.hpp>
 
 #include <functional>
@@ -9,22 +11,14 @@
 
 class MatchCombatants;
 
-void RunMatch(float startX, float startZ);
+// `recordAs` names the map for the match's recording (match/MatchRecorder.h):
+// every match the game plays is recorded; a match without a name (a test's)
+// is not.
+void RunMatch(float startX, float startZ, const std::string& recordAs = {});
 
-// The pause state as a frame's events leave it.
-struct MatchEventState {
-    bool Paused = false;
-    bool FocusAway = false;  // the frame's last focus event was a loss
-};
-
-// The match's own event rules on top of every screen's (HandleWindowEvent):
-// a key press of P, Space or Escape flips Paused (Escape thus both closes the
-// window and flips the pause); a loss or a gain of the focus is noted.
-void HandleMatchEvent(const sf::Event& event, MatchEventState& state);
-
-// Handles every event of the frame, in order; then, when the frame's last
-// focus event was a loss and the window does not have the keyboard, pauses,
-// as P would: the match stays paused until the player resumes it.
+// A frame's events: each taken (PollWindowEvent, or the test's source)
+// and handled by every screen's rules (HandleWindowEvent) and the match's
+// (ApplyMatchEvent), in order; then SettleFocus with the window's answer.
 void HandleMatchEvents(MatchEventState& state);
 
 // What one finished frame of RunMatch left behind (for tests).

@@ -207,12 +207,12 @@ void SetCursorPosition(int x, int y)
 
 std::function<void()> FramePresented;
 
-void PresentFrame()
+void PresentFrame(bool paced)
 {
     if (!MainWindowOpen())
         return;
     MainWindow->display();
-    if (Pacer)
+    if (Pacer && paced)
         Pacer->AfterPresent();
     if (FramePresented)
         FramePresented();

@@ -67,9 +67,10 @@ bool PollWindowEvent(sf::Event& event);
 void SetCursorPosition(int x, int y);
 
 // Presents MainWindow's frame (when it is open), paces it to the display
-// (FramePacer), then calls FramePresented, through which a test sees the
-// order of a screen's steps; empty in the game.
-void PresentFrame();
+// (FramePacer) unless told not to (a playback keeps its own time), then
+// calls FramePresented, through which a test sees the order of a screen's
+// steps; empty in the game.
+void PresentFrame(bool paced = true);
 extern std::function<void()> FramePresented;
 
 // A pass that presents nothing waits as long as a presented frame would
