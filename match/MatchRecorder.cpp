@@ -126,14 +126,16 @@ bool MatchRecorder::Start(const std::string& map, float startX, float startZ, co
     CaptureWorldStart(start);
     start.Camera = RecordedCamera(SceneCamera);
     const bool open = path.empty() ? Writer.OpenInReplayFolder(header, start) : Writer.Open(path, header, start);
-    if (open)
+    if (open) {
         RandomDrawn = [this](int value) { Frame.Randoms.push_back(static_cast<std::int32_t>(value)); };
+        Hooked = true;
+    }
     return open;
 }
 
 MatchRecorder::~MatchRecorder()
 {
-    if (Writer.Recording())
+    if (Hooked)
         RandomDrawn = nullptr;
 }
 

@@ -71,6 +71,7 @@ private:
     ReplayFrame Frame;
     double SecondsSinceWorldDigest = 0.0;
     bool Finished = false;
+    bool Hooked = false;  // RandomDrawn is this recorder's
 };
 
 // The seconds of play after which a frame also records the world's digest.

@@ -28,3 +28,27 @@ TEST(CommandLine, VersionAndHelpOtherwisePlay)
                              "Escape", "/usr/share/games/brimolund"})
         EXPECT_NE(HelpText().find(part), std::string::npos) << part;
 }
+
+TEST(CommandLine, ReplayOptionsTakeTheirFile)
+{
+    struct Case {
+        std::vector<std::string> Arguments;
+        CommandAction Action;
+        std::string File;
+    };
+    const Case cases[] = {
+        {{"--replay", "a.replay"}, CommandAction::Replay, "a.replay"},
+        {{"--check-replay", "b.replay"}, CommandAction::CheckReplay, "b.replay"},
+        {{"--check-replay", "--help"}, CommandAction::CheckReplay, "--help"},  // a file of that name
+        {{"--replay"}, CommandAction::Misused, ""},
+        {{"x", "--check-replay"}, CommandAction::Misused, ""},
+    };
+    for (const Case& c : cases) {
+        const CommandRequest request = ParseCommandLine(c.Arguments);
+        EXPECT_EQ(request.Action, c.Action) << c.Arguments.front();
+        EXPECT_EQ(request.File, c.File) << c.Arguments.front();
+        EXPECT_EQ(request.Problem.empty(), c.Action != CommandAction::Misused) << c.Arguments.front();
+    }
+    EXPECT_NE(HelpText().find("--check-replay FILE"), std::string::npos);
+    EXPECT_NE(HelpText().find("replays/"), std::string::npos);
+}

@@ -39,11 +39,13 @@ e2e_workdir() {
 }
 
 # Starts the game in the working directory, reading its data from there
-# (BRIMOLUND_DATA_DIR), with the desktop's opener stubbed (stub_opener) so
-# that "About" never opens a browser.
+# (BRIMOLUND_DATA_DIR) and keeping its recordings in state/ there
+# (XDG_STATE_HOME) unless told otherwise, with the desktop's opener stubbed
+# (stub_opener) so that "About" never opens a browser.
 start_game() {
   stub_opener
-  BRIMOLUND_DATA_DIR=$PWD ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$1" >game.out 2>game.err &
+  BRIMOLUND_DATA_DIR=$PWD XDG_STATE_HOME=${XDG_STATE_HOME:-$PWD/state} ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} \
+    "$1" >game.out 2>game.err &
   GAME_PID=$!
 }
 
@@ -379,7 +381,8 @@ unwritable_way() {
 start_game_in() {
   local dir=$1 game=$2 way=${3:-plain}
   stub_opener
-  (run_in "$way" "$dir" env ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" "$game") >game.out 2>game.err &
+  (run_in "$way" "$dir" env ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" XDG_STATE_HOME="${XDG_STATE_HOME:-$PWD/state}" \
+    "$game") >game.out 2>game.err &
   GAME_PID=$!
 }
 

@@ -176,6 +176,15 @@ const bool SourceDataChosen = [] {
     return true;
 }();
 
+// The matches a test plays through the map selection are recorded, as every
+// match the game plays is: into a state folder of the tests', never the
+// user's.
+const bool TestStateChosen = [] {
+    const std::filesystem::path state = std::filesystem::temp_directory_path() / "brimolund-test-state";
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    return true;
+}();
+
 }  // namespace
 
 ScopedDataDirectory::ScopedDataDirectory(const std::filesystem::path& dir) : Previous(DataDirectory())

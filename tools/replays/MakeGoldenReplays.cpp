@@ -1,0 +1,114 @@
+// Records the scripted matches whose recordings the tests keep
+// (tests/replay/golden/<map>.replay) and check with --check-replay: one on
+// Canyon and one on Island, played without a window through the match's own
+// frame steps and recorder, with a scripted player. Every run gives the same
+// matches; they must be recorded anew when the rules of a match change on
+// purpose (the README says how).
+// Usage: make_golden_replays <folder>
+#include "combat/Bullet.h"
+#include "frontend/MapRecipes.h"
+#include "match/MatchCombatants.h"
+#include "match/MatchFrame.h"
+#include "match/MatchRecorder.h"
+#include "combat/Player.h"
+#include "platform/SharedObjects.h"
+#include "world/DerivedMaps.h"
+#include "world/WorldGrids.h"
+
+#include <SFML/Graphics/Text.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr int Frames = 720;                // 12 s at 60 frames a second
+constexpr float FrameSeconds = 1.0f / 60.0f;
+constexpr float Tau = 6.2831853f;
+
+// What the scripted player does in frame `i`: walks a square in legs of a
+// second, fires at a pointer circling the middle, blasts every three
+// seconds; pauses with P for half a second at 4 s; loses the focus at 8 s
+// (the match pauses) and resumes with Space half a second later.
+void ScriptFrame(int i, ReplayFrame& input, std::vector<sf::Event>& events)
+{
+    static const std::uint8_t Legs[] = {ReplayKeyW, ReplayKeyD, ReplayKeyS, ReplayKeyA};
+    input.Keys = Legs[(i / 60) % 4];
+    const float angle = Tau * static_cast<float>(i) / 90.0f;
+    input.MouseX = 400 + static_cast<int>(std::lround(120.0f * std::cos(angle)));
+    input.MouseY = 300 + static_cast<int>(std::lround(90.0f * std::sin(angle)));
+    input.Buttons = ReplayButtonLeft | ((i % 180) == 90 ? ReplayButtonRight : 0);
+    auto key = [&events](sf::Keyboard::Key code) {
+        sf::Event event{};
+        event.type = sf::Event::KeyPressed;
+        event.key.code = code;
+        events.push_back(event);
+    };
+    if (i == 240 || i == 270)
+        key(sf::Keyboard::P);
+    if (i == 480) {
+        sf::Event lost{};
+        lost.type = sf::Event::LostFocus;
+        events.push_back(lost);
+    }
+    if (i == 510)
+        key(sf::Keyboard::Space);
+}
+
+bool Record(const MapRecipe& recipe, const std::filesystem::path& file)
+{
+    std::srand(1);  // the same tints every run
+    ClearBullets();
+    ApplyRecipe(recipe);
+    MatchCombatants combatants(recipe.StartX, recipe.StartZ);
+    UpdateExposure();
+    UpdateShadows();
+    ResetMatchCamera();
+    std::filesystem::remove(file);
+    MatchRecorder recorder(recipe.Name, recipe.StartX, recipe.StartZ, file.string());
+    if (!recorder.Recording())
+        return false;
+    sf::Text banner;
+    MatchEventState state;
+    bool won = false;
+    for (int i = 0; i < Frames && !won; ++i) {
+        recorder.BeginFrame();
+        ReplayFrame input;
+        std::vector<sf::Event> events;
+        ScriptFrame(i, input, events);
+        state.FocusAway = false;
+        state.Handled.clear();
+        for (const sf::Event& event : events)
+            ApplyMatchEvent(event, state);
+        SettleFocus(state, false);
+        recorder.NoteEvents(state.Handled);
+        SetFrameInput(input, *GameInput);
+        recorder.NoteInput(*GameInput);
+        won = AdvanceMatch(combatants, state.Paused, FrameSeconds, banner);
+        recorder.EndFrame(FrameSeconds, combatants);
+    }
+    recorder.Finish(won ? WinnerOnBanner(banner) : -1);
+    std::cout << file.string() << ": " << recorder.Path() << " written\n";
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::cerr << "usage: make_golden_replays <folder>\n";
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    AllocateWorldGrids();
+    PlayerSavesLevel = false;
+    bool written = true;
+    for (const MapRecipe* recipe : {&CanyonRecipe, &IslandRecipe})
+        written &= Record(*recipe, folder / (std::string(recipe->Name) + ".replay"));
+    return written ? 0 : 1;
+}
