@@ -256,16 +256,3 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, PreviousHandler);
 }
 
-int InPrivateMounts(const std::function<int()>& body)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            std::_Exit(NotPermitted);
-        std::_Exit(body());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}

@@ -89,7 +89,3 @@ private:
     void (*PreviousHandler)(int) = nullptr;
 };
 
-// Runs `body` in a child process with a mount namespace of its own: the
-// child's exit status, or NotPermitted when the process may not have one.
-constexpr int NotPermitted = 77;
-int InPrivateMounts(const std::function<int()>& body);

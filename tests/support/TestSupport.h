@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +97,14 @@ public:
 private:
     std::filesystem::path Previous;
 };
+
+// Runs `body` in a child process with a mount namespace of its own, so that
+// what it mounts vanishes with it and no other process sees it; the child is
+// killed if the test program ends first, however it ends. The child's
+// status: what `body` returns, or NotPermitted when this process may not
+// have mounts of its own.
+constexpr int NotPermitted = 77;
+int InPrivateMounts(const std::function<int()>& body);
 
 // Reads the game's data files from dir while alive (SetDataDirectory), then
 // from the directory used before. The data directory of a test program is

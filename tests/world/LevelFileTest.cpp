@@ -83,35 +83,10 @@ std::set<std::string> Entries(const fs::path& dir)
     return names;
 }
 
-// Runs `body` in a child process with a mount namespace of its own, so that
-// what it mounts vanishes with it and no other process sees it; the child is
-// killed if the test program ends first, however it ends. The child's
-// status: what `body` returns, or NotPermitted when this process may not
-// have mounts of its own.
-constexpr int NotPermitted = 77;
-
 int Failed(const char* what)
 {
     std::fprintf(stderr, "%s\n", what);
     return 1;
-}
-
-template <typename Body>
-int InPrivateMounts(Body body)
-{
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
-            std::_Exit(1);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            std::_Exit(NotPermitted);
-        std::_Exit(body());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 class LevelFileTest : public ::testing::Test {
