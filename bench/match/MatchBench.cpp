@@ -139,8 +139,10 @@ void Report(const char* map, const std::vector<RecordedFrame>& frames)
 
 int main(int argc, char** argv)
 {
-    // Frames as fast as they come, unless the caller asks for a pace.
+    // Frames as fast as they come, unless the caller asks for a pace; the
+    // matches' recordings kept apart from the player's.
     setenv("BRIMOLUND_FPS", "0", 0);
+    setenv("XDG_STATE_HOME", (std::filesystem::temp_directory_path() / "brimolund-bench-state").c_str(), 1);
     if (!DisplayAvailable()) {
         std::fprintf(stderr, "bench_match: no X display (run it under scripts/with-display)\n");
         return 1;

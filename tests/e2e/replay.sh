@@ -5,7 +5,8 @@
 # --check-replay (with no display) replays it to the same state and names
 # its frames; a copy with one byte of its frames changed is not passed and
 # says why; a copy cut short is replayed up to its cut, which it says;
-# --replay shows the match (the world and the status lines) and ends with 0
+# --replay shows the match (the world and the status lines), stands still
+# while P pauses the playback and goes on after the next P, and ends with 0
 # at its end.
 set -euo pipefail
 game=$1
@@ -73,6 +74,15 @@ GAME_PID=$!
 take_window "Brimolund"
 wait_for 30 "the recorded match with its status lines" status_lines_shown
 keep_shot now replay
+# Paused early on, while the recorded match runs (bots walk, bullets fly):
+# the picture stands still.
+xdo key p
+sleep 0.5
+shot paused1; sleep 1; shot paused2
+[ "$(differ paused1 paused2)" -lt 50 ] || fail "the playback went on while paused: $(differ paused1 paused2) pixels changed"
+xdo key p
+moving() { shot now; [ "$(differ now paused2)" -ge 200 ]; }
+wait_for 20 "the playback going on after P" moving
 expect_exit 0
 cd / && rm -rf "$work"
 echo "replay: ok ($frames frames; cut short: $cut)"
