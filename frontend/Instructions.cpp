@@ -1,7 +1,7 @@
 #include "frontend/Instructions.h"
 
 #include "frontend/ScreenFrame.h"
-#include "frontend/ScreenRedraw.h"
+#include "platform/ScreenRedraw.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 

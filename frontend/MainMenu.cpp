@@ -4,7 +4,7 @@
 #include "frontend/Instructions.h"
 #include "frontend/MapSelect.h"
 #include "frontend/ScreenFrame.h"
-#include "frontend/ScreenRedraw.h"
+#include "platform/ScreenRedraw.h"
 #include "platform/DataLoaders.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"

@@ -2,7 +2,7 @@
 
 #include "frontend/MapRecipes.h"
 #include "frontend/ScreenFrame.h"
-#include "frontend/ScreenRedraw.h"
+#include "platform/ScreenRedraw.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 

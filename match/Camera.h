@@ -8,6 +8,7 @@ struct Vec3 {
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
+    bool operator==(const Vec3&) const = default;
 };
 
 struct Camera {
@@ -16,6 +17,7 @@ struct Camera {
     Vec3 Up{0.0f, 1.0f, 0.0f};
     float FocusX = 0.0f;  // ground point the camera follows
     float FocusZ = 0.0f;
+    bool operator==(const Camera&) const = default;
 };
 
 extern Camera SceneCamera;

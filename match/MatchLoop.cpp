@@ -8,6 +8,7 @@
 #include "match/MatchRecorder.h"
 #include "match/WindowEvents.h"
 #include "platform/GameWindow.h"
+#include "platform/ScreenRedraw.h"
 #include "platform/SharedObjects.h"
 #include "world/DerivedMaps.h"
 
@@ -64,6 +65,11 @@ void RunMatch(float startX, float startZ, const std::string& recordAs)
     // not lengthen the first frame.
     MatchRecorder recorder(recordAs, startX, startZ);
     FrameClock clock;
+    // A paused match whose view stands still is a still picture: it is not
+    // drawn again until something changes (ScreenRedraw), so that a paused
+    // game idles.
+    ScreenRedraw stillRedraw;
+    Camera drawnView;
 
     // Each frame: events; the picture of the current state with the line
     // left by the previous frame; the frame's duration; the camera; then,
@@ -77,10 +83,14 @@ void RunMatch(float startX, float startZ, const std::string& recordAs)
         recorder.NoteEvents(events.Handled);
         recorder.NoteInput(*GameInput);
 
-        if (DrawMatchFrame(combatants, bloom, banner)) {
+        const bool still = events.Paused && events.Handled.empty() && SceneCamera == drawnView;
+        if (!stillRedraw.Due(!still)) {
+            WaitFrame();
+        } else if (DrawMatchFrame(combatants, bloom, banner)) {
             if (MatchTestSeams.BeforePresent)
                 MatchTestSeams.BeforePresent();
             PresentFrame();
+            drawnView = SceneCamera;
         }
 
         // Reset in paused frames too, so resuming advances by one frame only.

@@ -1,6 +1,6 @@
 // When a menu draws: after events, in its first pass, after another screen,
 // and at least every half second; never in a still pass otherwise.
-#include "frontend/ScreenRedraw.h"
+#include "platform/ScreenRedraw.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frontend/ScreenRedraw.h"
+#include "platform/ScreenRedraw.h"
 
 #include <chrono>
 
@@ -11,11 +11,11 @@ double ScreenRedraw::Now() const
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool ScreenRedraw::Due(bool eventsHandled)
+bool ScreenRedraw::Due(bool changed)
 {
     const double now = Now();
-    const bool due = eventsHandled || EventsInPassBefore || !LastDrawn || now - *LastDrawn >= RefreshSeconds;
-    EventsInPassBefore = eventsHandled;
+    const bool due = changed || ChangedInPassBefore || !LastDrawn || now - *LastDrawn >= RefreshSeconds;
+    ChangedInPassBefore = changed;
     if (due)
         LastDrawn = now;
     return due;
