@@ -84,6 +84,16 @@ constexpr std::uint8_t ReplayButtonLeft = 1u << 0;
 constexpr std::uint8_t ReplayButtonRight = 1u << 1;
 constexpr std::uint8_t ReplayAllButtons = 0x03;
 
+// What one human's hands did in a frame: the keys and buttons a match polls
+// and the pointer in the 800 x 600 picture (it may lie outside).
+struct ReplayInput {
+    std::uint8_t Keys = 0;     // ReplayKey* bits
+    std::uint8_t Buttons = 0;  // ReplayButton* bits
+    std::int32_t MouseX = 0;
+    std::int32_t MouseY = 0;
+    bool operator==(const ReplayInput&) const = default;
+};
+
 struct ReplayFrame {
     float FrameSeconds = 0.0f;  // as measured: finite, not below 0
     std::uint8_t Keys = 0;      // ReplayKey* bits
