@@ -5,6 +5,7 @@
 #include "match/MatchReplay.h"
 #include "platform/GameWindow.h"
 #include "replay/ReplayReader.h"
+#include "platform/SharedObjects.h"
 #include "world/WorldGrids.h"
 
 #include <iostream>
@@ -12,31 +13,38 @@
 
 namespace {
 
-// The recording, or nothing after the line that says why not.
-std::optional<ReplayRecording> Read(const std::string& path, std::ostream& report)
+// Reads the recording through once: false, after the line that says why,
+// when it is refused; a cut is said and replayed up to its cut.
+bool ReadsThrough(const std::string& path, std::ostream& report)
 {
-    ReplayReadResult read = ReadReplay(path);
-    if (read.Outcome == ReplayOutcome::Refused) {
-        report << read.Line << std::endl;
-        return std::nullopt;
+    ReplayReader reader(path);
+    const ReplayOutcome outcome = ReadThrough(reader);
+    if (outcome == ReplayOutcome::Refused) {
+        report << reader.Line() << std::endl;
+        return false;
     }
-    if (read.Outcome == ReplayOutcome::CutShort)
-        report << read.Line << "; it is replayed up to there" << std::endl;
-    if (read.Recording.Header.Build != ThisBuild())
-        report << "Replay \"" << path << "\" was recorded by another build (" << read.Recording.Header.Build
+    if (outcome == ReplayOutcome::Cut)
+        report << reader.Line() << "; it is replayed up to there" << std::endl;
+    if (reader.Opening().Header.Build != ThisBuild())
+        report << "Replay \"" << path << "\" was recorded by another build (" << reader.Opening().Header.Build
                << "); an exact replay is promised only on the build that recorded it" << std::endl;
-    return std::move(read.Recording);
+    return true;
 }
 
 }  // namespace
 
 int CheckReplayFile(const std::string& path, std::ostream& out, std::ostream& report)
 {
-    const std::optional<ReplayRecording> recording = Read(path, report);
-    if (!recording)
+    if (!ReadsThrough(path, report))
         return 2;
     AllocateWorldGrids();
-    const ReplayCheck check = CheckRecordedMatch(*recording);
+    ReplayReader reader(path);
+    const ReplayCheck check = CheckRecordedMatch(reader);
+    if (reader.Outcome() == ReplayOutcome::Refused) {
+        // The file changed since it was read through.
+        report << reader.Line() << std::endl;
+        return 2;
+    }
     if (!check.Same) {
         out << "replay differs: " << check.Difference << std::endl;
         return 1;
@@ -47,8 +55,7 @@ int CheckReplayFile(const std::string& path, std::ostream& out, std::ostream& re
 
 int PlayReplayFile(const std::string& path)
 {
-    const std::optional<ReplayRecording> recording = Read(path, std::cerr);
-    if (!recording)
+    if (!ReadsThrough(path, std::cerr))
         return 2;
     if (!DisplayAvailable()) {
         std::cerr << "brimolund: cannot open the X display (is DISPLAY set?)" << std::endl;
@@ -57,7 +64,11 @@ int PlayReplayFile(const std::string& path)
     OpenSharedObjects();
     SetSoundVolumes();
     StartUp();
-    PlayBackMatch(*recording);
+    MainWindow->setTitle(ReplayWindowTitle);
+    ReplayReader reader(path);
+    PlayBackMatch(reader);
+    if (reader.Outcome() == ReplayOutcome::Refused)
+        std::cerr << reader.Line() << std::endl;
     CloseSharedObjects();
     return 0;
 }

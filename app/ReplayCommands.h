@@ -6,15 +6,21 @@
 #include <iosfwd>
 #include <string>
 
-// --check-replay: reads the recording (one line on `report` and 2 when it is
-// unreadable or refused; a recording cut short is replayed up to its cut,
-// which `report` says), replays it and prints on `out` either
-// "replay ok: N frames, <winner or cut short>" (0) or the first frame that
-// differs and what differs (1). A recording made by another build is said on
-// `report` and checked all the same. Needs no window and no display.
+// --check-replay: reads the recording through (one line on `report` and 2
+// when it is unreadable, damaged or refused; a cut recording, what a crash
+// or a kill leaves, is said on `report` and replayed up to its cut), replays
+// it and prints on `out` either "replay ok: N frames, <how it ends>" (0),
+// the ending being "Player Wins", "Bot2 Wins" ..., "closed" (the close box,
+// Escape or a signal), "recording full" or "cut at frame N"; or the first
+// frame that differs and what differs (1). A recording made by another build
+// is said on `report` and checked all the same. Needs no window and no
+// display; reading takes a few MB of memory whatever the recording's size.
 int CheckReplayFile(const std::string& path, std::ostream& out, std::ostream& report);
 
 // --replay: reads the recording as the check does (2 and one line when it is
 // refused), then opens the game's window and plays it back; 0 at its end or
 // when the window is closed; 1 without a display.
 int PlayReplayFile(const std::string& path);
+
+// The playback's window title.
+constexpr const char* ReplayWindowTitle = "Quarrendel (replay)";

@@ -42,11 +42,3 @@ bool MatchCombatants::CheckWinner(float frameSeconds, sf::Text& banner)
         banner.setString(line);
     return WinTimer > WinDisplaySeconds;
 }
-
-std::string StepMatchSimulation(MatchCombatants& combatants, float frameSeconds, bool& over)
-{
-    combatants.Update(frameSeconds);
-    sf::Text banner;
-    over = combatants.CheckWinner(frameSeconds, banner);
-    return banner.getString().toAnsiString();
-}

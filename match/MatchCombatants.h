@@ -44,8 +44,3 @@ public:
     Bot Bot3;
     float WinTimer = 0.0f;  // seconds of running play with a winner decided
 };
-
-// One running frame's simulation as the match loop runs it: Update, the
-// banner emptied, CheckWinner. Returns the line the next frame shows ("" or
-// the winner's); over tells whether the match has ended.
-std::string StepMatchSimulation(MatchCombatants& combatants, float frameSeconds, bool& over);

@@ -11,15 +11,12 @@
 
 class MatchCombatants;
 
+// The live match: set-up, then the frame loop (match/FrameLoop.h) with the
+// window and its clock as the source and the recorder as a sink.
 // `recordAs` names the map for the match's recording (match/MatchRecorder.h):
 // every match the game plays is recorded; a match without a name (a test's)
 // is not.
 void RunMatch(float startX, float startZ, const std::string& recordAs = {});
-
-// A frame's events: each taken (PollWindowEvent, or the test's source)
-// and handled by every screen's rules (HandleWindowEvent) and the match's
-// (ApplyMatchEvent), in order; then SettleFocus with the window's answer.
-void HandleMatchEvents(MatchEventState& state);
 
 // What one finished frame of RunMatch left behind (for tests).
 struct MatchFrameReport {

@@ -4,9 +4,13 @@
 #include "match/MatchCombatants.h"
 #include "platform/GameRandom.h"
 #include "platform/InputState.h"
+#include "platform/SharedObjects.h"
 #include "replay/StateDigest.h"
 #include "replay/WorldStart.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -56,7 +60,7 @@ ReplayEvent ToReplayEvent(const sf::Event& event)
     case sf::Event::LostFocus: return {ReplayLostFocus, 0};
     case sf::Event::GainedFocus: return {ReplayGainedFocus, 0};
     case sf::Event::Resized: return {ReplayResized, static_cast<std::int32_t>(event.size.width)};
-    default: return {ReplayClosed, 0};
+    default: return {ReplayCloseRequest, 0};
     }
 }
 
@@ -79,34 +83,48 @@ sf::Event ToWindowEvent(const ReplayEvent& event)
     return window;
 }
 
-void NoteFrameInput(const InputState& input, ReplayFrame& frame)
+ReplayInput NoteInput(const InputState& input)
 {
-    frame.Keys = 0;
+    ReplayInput recorded;
     for (const PolledKey& polled : PolledKeys)
         if (input.IsKeyDown(polled.Key))
-            frame.Keys |= polled.Bit;
-    frame.Buttons = static_cast<std::uint8_t>((input.IsMouseButtonDown(sf::Mouse::Left) ? ReplayButtonLeft : 0) |
-                                              (input.IsMouseButtonDown(sf::Mouse::Right) ? ReplayButtonRight : 0));
-    frame.MouseX = input.GetMouseX();
-    frame.MouseY = input.GetMouseY();
+            recorded.Keys |= polled.Bit;
+    recorded.Buttons = static_cast<std::uint8_t>((input.IsMouseButtonDown(sf::Mouse::Left) ? ReplayButtonLeft : 0) |
+                                                 (input.IsMouseButtonDown(sf::Mouse::Right) ? ReplayButtonRight : 0));
+    recorded.MouseX = input.GetMouseX();
+    recorded.MouseY = input.GetMouseY();
+    return recorded;
 }
 
-void SetFrameInput(const ReplayFrame& frame, InputState& input)
+void SetInput(const ReplayInput& recorded, InputState& input)
 {
     input.ReleaseAll();
     for (const PolledKey& polled : PolledKeys)
-        input.SetKey(polled.Key, (frame.Keys & polled.Bit) != 0);
-    input.SetMouseButton(sf::Mouse::Left, (frame.Buttons & ReplayButtonLeft) != 0);
-    input.SetMouseButton(sf::Mouse::Right, (frame.Buttons & ReplayButtonRight) != 0);
-    input.SetMousePosition(frame.MouseX, frame.MouseY);
+        input.SetKey(polled.Key, (recorded.Keys & polled.Bit) != 0);
+    input.SetMouseButton(sf::Mouse::Left, (recorded.Buttons & ReplayButtonLeft) != 0);
+    input.SetMouseButton(sf::Mouse::Right, (recorded.Buttons & ReplayButtonRight) != 0);
+    input.SetMousePosition(recorded.MouseX, recorded.MouseY);
 }
 
-MatchRecorder::MatchRecorder(const std::string& map, float startX, float startZ)
+bool RecordingWanted(const char* value, std::ostream& report)
 {
-    Start(map, startX, startZ, {});
+    if (!value || std::strcmp(value, "1") == 0)
+        return true;
+    if (std::strcmp(value, "0") == 0)
+        return false;
+    report << "BRIMOLUND_RECORD=\"" << value << "\" is neither 0 nor 1: matches are recorded" << std::endl;
+    return true;
 }
 
-MatchRecorder::MatchRecorder(const std::string& map, float startX, float startZ, const std::string& path)
+MatchRecorder::MatchRecorder(const std::string& map, float startX, float startZ) : Report(std::cerr)
+{
+    if (RecordingWanted(std::getenv("BRIMOLUND_RECORD"), Report))
+        Start(map, startX, startZ, {});
+}
+
+MatchRecorder::MatchRecorder(const std::string& map, float startX, float startZ, const std::string& path,
+                             std::size_t maxBytes)
+    : Report(std::cerr), Writer(std::cerr, maxBytes)
 {
     Start(map, startX, startZ, path);
 }
@@ -127,7 +145,7 @@ bool MatchRecorder::Start(const std::string& map, float startX, float startZ, co
     start.Camera = RecordedCamera(SceneCamera);
     const bool open = path.empty() ? Writer.OpenInReplayFolder(header, start) : Writer.Open(path, header, start);
     if (open) {
-        RandomDrawn = [this](int value) { Frame.Randoms.push_back(static_cast<std::int32_t>(value)); };
+        RandomDrawn = [this](int value) { Randoms.push_back(static_cast<std::int32_t>(value)); };
         Hooked = true;
     }
     return open;
@@ -139,36 +157,61 @@ MatchRecorder::~MatchRecorder()
         RandomDrawn = nullptr;
 }
 
-void MatchRecorder::BeginFrame() { Frame = ReplayFrame(); }
-
-void MatchRecorder::NoteEvents(const std::vector<sf::Event>& handled)
+bool MatchRecorder::Frame(const FrameDone& done)
 {
-    for (const sf::Event& event : handled)
-        if (Frame.Events.size() < MaxReplayEventsPerFrame)
-            Frame.Events.push_back(ToReplayEvent(event));
-}
-
-void MatchRecorder::NoteInput(const InputState& input) { NoteFrameInput(input, Frame); }
-
-void MatchRecorder::EndFrame(float frameSeconds, const MatchCombatants& combatants)
-{
-    if (!Writer.Recording())
-        return;
-    Frame.FrameSeconds = frameSeconds;
-    Frame.StateDigest = FrameStateDigest(combatants.ThePlayer, combatants.Bot1, combatants.Bot2, combatants.Bot3,
-                                         combatants.WinTimer);
-    SecondsSinceWorldDigest += static_cast<double>(frameSeconds);
-    if (SecondsSinceWorldDigest >= WorldDigestSeconds) {
-        Frame.WorldDigest = WorldDigest();
-        SecondsSinceWorldDigest = 0.0;
+    if (!Writer.Recording() || Finished) {
+        Randoms.clear();
+        return true;
     }
-    Writer.AddFrame(Frame);
+    ReplayFrame frame;
+    frame.FrameSeconds = done.FrameSeconds;
+    frame.Inputs[0] = NoteInput(*GameInput);
+    for (const sf::Event& event : done.Events.Handled)
+        frame.Events.push_back(ToReplayEvent(event));
+    frame.Randoms.swap(Randoms);
+    const bool paused = done.Events.Paused;
+    if (!paused) {
+        PlaySeconds += static_cast<double>(done.FrameSeconds);
+        PlaySinceDigest += static_cast<double>(done.FrameSeconds);
+        PlaySinceWorldDigest += static_cast<double>(done.FrameSeconds);
+    }
+    // The combatants' digest at most every ReplayDigestSeconds of play, and
+    // once in a pause if the state differs from the last one kept; so a long
+    // pause reads nothing new and costs one run.
+    const MatchCombatants& c = done.Combatants;
+    const std::uint64_t digest = FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer);
+    if (!KeptDigest || (digest != *KeptDigest && (paused || PlaySinceDigest >= ReplayDigestSeconds))) {
+        frame.StateDigest = digest;
+        KeptDigest = digest;
+        PlaySinceDigest = 0.0;
+    }
+    if (!paused && PlaySinceWorldDigest >= ReplayWorldDigestSeconds) {
+        frame.WorldDigest = WorldDigest();
+        PlaySinceWorldDigest = 0.0;
+    }
+    Writer.AddFrame(frame, paused);
+    if (Writer.NearlyFull()) {
+        Report << "Replay \"" << Writer.Path() << "\" is full: it ends at frame " << Writer.FramesAdded()
+               << " and the match goes on unrecorded" << std::endl;
+        Finish(ReplayFull, c);
+    }
+    return true;
 }
 
-void MatchRecorder::Finish(int winner)
+ReplayEnd MatchRecorder::EndOf(int ending, const MatchCombatants& c) const
+{
+    ReplayEnd end;
+    end.Ending = static_cast<std::int8_t>(ending);
+    end.PlayMilliseconds = static_cast<std::uint32_t>(std::min(PlaySeconds * 1000.0 + 0.5, 4294967295.0));
+    end.StateDigest = FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer);
+    end.WorldDigest = WorldDigest();
+    return end;
+}
+
+void MatchRecorder::Finish(int ending, const MatchCombatants& combatants)
 {
     if (!Writer.Recording() || Finished)
         return;
     Finished = true;
-    Writer.Finish(static_cast<std::int8_t>(winner), WorldDigest());
+    Writer.Finish(EndOf(ending, combatants));
 }

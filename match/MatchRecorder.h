@@ -3,20 +3,24 @@
 // the camera), then for every frame what the match read (the frame's
 // duration, the keys and buttons it polls, the pointer in the picture's
 // coordinates, the window events it handled, the values drawn from rand())
-// with digests of the state it left; the end. Owned by RunMatch, one per
-// match; the file goes to the replay folder (replay/ReplayFolder.h).
+// with digests of the state it left; the end. Owned by whoever plays a live
+// match, one per match; the file goes to the replay folder
+// (replay/ReplayFolder.h).
 //
 // Recording never stops a match: a recorder without a map name records
 // nothing, and one whose file cannot be made or written says one line once
 // (ReplayWriter) and goes quiet.
 #pragma once
 
+#include "match/FrameLoop.h"
 #include "replay/ReplayRecording.h"
 #include "replay/ReplayWriter.h"
 
 #include <SFML/Window/Event.hpp>
 
 #include <cstdint>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,49 +34,56 @@ std::string ThisBuild();
 ReplayEvent ToReplayEvent(const sf::Event& event);
 sf::Event ToWindowEvent(const ReplayEvent& event);
 
-// The keys, buttons and pointer of a frame as a recording keeps them, and
-// back into an input state (everything else released).
-void NoteFrameInput(const InputState& input, ReplayFrame& frame);
-void SetFrameInput(const ReplayFrame& frame, InputState& input);
+// The keys, buttons and pointer of one person's input as a recording keeps
+// them, and back into an input state (everything else released).
+ReplayInput NoteInput(const InputState& input);
+void SetInput(const ReplayInput& recorded, InputState& input);
 
 class MatchRecorder {
 public:
     // Starts the recording of `map`'s match (the world, BulletList and
     // SceneCamera as they are now) in the replay folder; nothing when `map`
-    // is empty. The recorder sees the values drawn through GameRand from
-    // here until it ends.
+    // is empty or recording is off (RecordingWanted). The recorder sees the
+    // values drawn through GameRand from here until it ends.
     MatchRecorder(const std::string& map, float startX, float startZ);
     // The same into the file `path` (the tool that makes the tests'
-    // recordings).
-    MatchRecorder(const std::string& map, float startX, float startZ, const std::string& path);
+    // recordings), with the file's bound (tests choose a small one).
+    MatchRecorder(const std::string& map, float startX, float startZ, const std::string& path,
+                  std::size_t maxBytes = MaxReplayFileBytes);
     // Takes its hook back; a recording not finished stays cut short.
     ~MatchRecorder();
     MatchRecorder(const MatchRecorder&) = delete;
     MatchRecorder& operator=(const MatchRecorder&) = delete;
 
-    // The steps of a frame, in this order.
-    void BeginFrame();
-    void NoteEvents(const std::vector<sf::Event>& handled);
-    void NoteInput(const InputState& input);
-    // The frame's duration and the digests of the state it left: the
-    // combatants' and bullets' every frame, the world's after every second.
-    void EndFrame(float frameSeconds, const MatchCombatants& combatants);
+    // The sink of the frame loop: keeps what the frame read (its events and
+    // duration, the input in GameInput, the values drawn) and the digests of
+    // the state it left. A recording that would outgrow its bound ends there
+    // (ReplayFull), with one line; the match goes on unrecorded. Always true.
+    bool Frame(const FrameDone& done);
+    FrameSink Sink() { return [this](const FrameDone& done) { return Frame(done); }; }
 
-    // The end: the winner (-1: cut short) and the world's digest.
-    void Finish(int winner);
+    // The end: a winner (0..3) or ReplayClosed, and the state after the
+    // last frame.
+    void Finish(int ending, const MatchCombatants& combatants);
 
     bool Recording() const { return Writer.Recording(); }
     const std::string& Path() const { return Writer.Path(); }
 
 private:
     bool Start(const std::string& map, float startX, float startZ, const std::string& path);
+    ReplayEnd EndOf(int ending, const MatchCombatants& combatants) const;
 
+    std::ostream& Report;
     ReplayWriter Writer;
-    ReplayFrame Frame;
-    double SecondsSinceWorldDigest = 0.0;
+    std::vector<std::int32_t> Randoms;  // drawn since the last frame
+    double PlaySeconds = 0.0;
+    double PlaySinceDigest = 0.0;
+    double PlaySinceWorldDigest = 0.0;
+    std::optional<std::uint64_t> KeptDigest;
     bool Finished = false;
     bool Hooked = false;  // RandomDrawn is this recorder's
 };
 
-// The seconds of play after which a frame also records the world's digest.
-constexpr double WorldDigestSeconds = 1.0;
+// Whether matches are recorded: BRIMOLUND_RECORD=0 turns it off; unset or 1
+// leaves it on; any other value is one line on `report` and on.
+bool RecordingWanted(const char* value, std::ostream& report);

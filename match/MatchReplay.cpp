@@ -4,9 +4,9 @@
 #include "combat/Player.h"
 #include "match/BloomEffect.h"
 #include "match/Camera.h"
-#include "match/MatchBanner.h"
+#include "match/FrameLoop.h"
+#include "match/HudText.h"
 #include "match/MatchCombatants.h"
-#include "match/MatchFrame.h"
 #include "match/MatchRecorder.h"
 #include "match/WindowEvents.h"
 #include "platform/GameRandom.h"
@@ -22,13 +22,18 @@
 
 namespace {
 
-// The recorded start put back: the world, the bullets, the camera. The
-// combatants are made by the caller from the start point, as a match makes
-// them, and the derived maps computed after them.
-void RestoreStart(const ReplayRecording& recording)
+// A playback says that it is one in the picture's bottom-right corner, out of
+// the way of the status lines and the banner.
+constexpr const char* ReplayCaption = "Replay";
+constexpr unsigned ReplayCaptionSize = 18;
+constexpr float ReplayCaptionX = 724.0f;
+constexpr float ReplayCaptionY = 572.0f;
+
+// The recorded start put back: the world, the bullets, the camera.
+void RestoreStart(const ReplayOpening& opening)
 {
-    RestoreWorldStart(recording.Start);
-    const ReplayCamera& c = recording.Start.Camera;
+    RestoreWorldStart(opening.Start);
+    const ReplayCamera& c = opening.Start.Camera;
     SceneCamera.Eye = Vec3{c.EyeX, c.EyeY, c.EyeZ};
     SceneCamera.Centre = Vec3{c.CentreX, c.CentreY, c.CentreZ};
     SceneCamera.Up = Vec3{c.UpX, c.UpY, c.UpZ};
@@ -36,189 +41,254 @@ void RestoreStart(const ReplayRecording& recording)
     SceneCamera.FocusZ = c.FocusZ;
 }
 
-// While alive: rand() gives the frame's recorded values, in order, and the
-// level is not saved by F1 (a replay writes nothing); counts what was drawn.
-class RecordedDraws {
+// The recording's frames as a frame source. While alive, rand() gives the
+// current frame's recorded values in order (0 past them, which the check
+// finds as a different count), and F1 saves nothing (a replay writes
+// nothing).
+class RecordedFrames {
 public:
-    RecordedDraws()
+    explicit RecordedFrames(ReplayReader& reader) : Reader(reader)
     {
-        RandomSource = [this] { return Next(); };
+        RandomSource = [this] { return NextRandom(); };
         PlayerSavesLevel = false;
     }
-    ~RecordedDraws()
+    ~RecordedFrames()
     {
         RandomSource = nullptr;
         PlayerSavesLevel = true;
     }
-    RecordedDraws(const RecordedDraws&) = delete;
-    RecordedDraws& operator=(const RecordedDraws&) = delete;
+    RecordedFrames(const RecordedFrames&) = delete;
+    RecordedFrames& operator=(const RecordedFrames&) = delete;
 
-    void Use(const ReplayFrame& frame)
+    // The next recorded frame into `read` and GameInput.
+    bool Read(FrameRead& read)
     {
-        Values = &frame.Randoms;
+        if (!Reader.Next(Current))
+            return false;
+        for (const ReplayEvent& event : Current.Events)
+            read.Events.push_back(ToWindowEvent(event));
+        SetInput(Current.Inputs[0], *GameInput);
         Drawn = 0;
+        return true;
     }
-    std::size_t Count() const { return Drawn; }
+    float Seconds() const { return Current.FrameSeconds; }
+    const ReplayFrame& Frame() const { return Current; }
+    std::size_t RandomsDrawn() const { return Drawn; }
 
 private:
-    int Next()
+    int NextRandom()
     {
         const std::size_t at = Drawn++;
-        return Values && at < Values->size() ? static_cast<int>((*Values)[at]) : 0;
+        return at < Current.Randoms.size() ? static_cast<int>(Current.Randoms[at]) : 0;
     }
 
-    const std::vector<std::int32_t>* Values = nullptr;
+    ReplayReader& Reader;
+    ReplayFrame Current;
     std::size_t Drawn = 0;
 };
 
-// The recorded frame's events by the match's rules alone: what they did to
-// the window (a close, F) was the recording window's; the playback has its
-// own. A loss of focus that the frame kept was one the window did not take
-// back.
-bool RecordedPause(const ReplayFrame& frame, bool paused)
+// The combatants and the bullets set up as the recorded match set them up.
+void SetUpRecordedMatch(const ReplayOpening& opening, std::optional<MatchCombatants>& combatants)
 {
-    MatchEventState state;
-    state.Paused = paused;
-    for (const ReplayEvent& event : frame.Events)
-        ApplyMatchEvent(ToWindowEvent(event), state);
-    SettleFocus(state, false);
-    return state.Paused;
-}
-
-std::string Outcome(int winner)
-{
-    if (winner == 0)
-        return "Player Wins";
-    if (winner >= 1 && winner <= 3)
-        return "Bot" + std::to_string(winner) + " Wins";
-    return "cut short";
+    RestoreStart(opening);
+    combatants.emplace(opening.Header.StartX, opening.Header.StartZ);
+    UpdateExposure();
+    UpdateShadows();
+    RestoreStart(opening);  // the camera, as the match set it up
 }
 
 std::string Describe(const MatchCombatants& c)
 {
-    char text[512];
     auto one = [](const char* name, float x, float y, float z, float health) {
         char part[128];
         std::snprintf(part, sizeof part, "%s at (%.3f, %.3f, %.3f) health %g", name, static_cast<double>(x),
                       static_cast<double>(y), static_cast<double>(z), static_cast<double>(health));
         return std::string(part);
     };
-    std::snprintf(text, sizeof text, "%s; %s; %s; %s; win timer %g",
-                  one("player", c.ThePlayer.PosX, c.ThePlayer.PosY, c.ThePlayer.PosZ, c.ThePlayer.Health).c_str(),
-                  one("bot 1", c.Bot1.PosX, c.Bot1.PosY, c.Bot1.PosZ, c.Bot1.Health).c_str(),
-                  one("bot 2", c.Bot2.PosX, c.Bot2.PosY, c.Bot2.PosZ, c.Bot2.Health).c_str(),
-                  one("bot 3", c.Bot3.PosX, c.Bot3.PosY, c.Bot3.PosZ, c.Bot3.Health).c_str(),
-                  static_cast<double>(c.WinTimer));
-    return text;
+    return one("player", c.ThePlayer.PosX, c.ThePlayer.PosY, c.ThePlayer.PosZ, c.ThePlayer.Health) + "; " +
+           one("bot 1", c.Bot1.PosX, c.Bot1.PosY, c.Bot1.PosZ, c.Bot1.Health) + "; " +
+           one("bot 2", c.Bot2.PosX, c.Bot2.PosY, c.Bot2.PosZ, c.Bot2.Health) + "; " +
+           one("bot 3", c.Bot3.PosX, c.Bot3.PosY, c.Bot3.PosZ, c.Bot3.Health) + "; win timer " +
+           std::to_string(c.WinTimer);
 }
 
-// What differs after frame `index`, or "" when it is the same.
-std::string FrameDifference(const ReplayFrame& frame, const MatchCombatants& c, std::size_t drawn)
+// What differs between the replayed state and a recorded digest, or "".
+std::string StateDifference(std::uint64_t recorded, const MatchCombatants& c)
 {
     std::string differs;
-    auto add = [&differs](const std::string& what) { differs += (differs.empty() ? "" : "; ") + what; };
-    if (drawn != frame.Randoms.size())
-        add("the match drew " + std::to_string(drawn) + " values of rand(), the recording " +
-            std::to_string(frame.Randoms.size()));
     const std::uint64_t digest = FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer);
-    if (FrameCombatPart(digest) != FrameCombatPart(frame.StateDigest))
-        add("the combatants differ (replayed: " + Describe(c) + ")");
-    if (FrameBulletsPart(digest) != FrameBulletsPart(frame.StateDigest))
-        add("the bullets differ (replayed: " + std::to_string(BulletList.size()) + " in flight)");
+    if (FrameCombatPart(digest) != FrameCombatPart(recorded))
+        differs = "the combatants differ (replayed: " + Describe(c) + ")";
+    if (FrameBulletsPart(digest) != FrameBulletsPart(recorded))
+        differs += (differs.empty() ? "" : "; ") + std::string("the bullets differ (replayed: ") +
+                   std::to_string(BulletList.size()) + " in flight)";
+    return differs;
+}
+
+// What differs after a replayed frame, or "" when it is the same.
+std::string FrameDifference(const RecordedFrames& frames, const MatchCombatants& c)
+{
+    const ReplayFrame& frame = frames.Frame();
+    std::string differs;
+    auto add = [&differs](const std::string& what) { differs += (differs.empty() ? "" : "; ") + what; };
+    if (frames.RandomsDrawn() != frame.Randoms.size())
+        add("the match drew " + std::to_string(frames.RandomsDrawn()) + " values of rand(), the recording " +
+            std::to_string(frame.Randoms.size()));
+    if (frame.StateDigest)
+        add(StateDifference(*frame.StateDigest, c));
     if (frame.WorldDigest && *frame.WorldDigest != WorldDigest())
         add("the world differs");
+    if (!differs.empty() && differs.front() == ';')
+        differs.erase(0, 2);
     return differs;
+}
+
+// The recording's end against the replayed match's.
+std::string EndDifference(const ReplayEnd& end, int winner, const MatchCombatants& c)
+{
+    const bool recordedWin = end.Ending >= 0;
+    if (recordedWin != (winner >= 0) || (recordedWin && end.Ending != winner))
+        return "the end: the recording's match ended \"" + ReplayEndingName(end.Ending) + "\", the replayed one " +
+               (winner >= 0 ? "\"" + ReplayEndingName(winner) + "\"" : std::string("goes on"));
+    const std::string state = StateDifference(end.StateDigest, c);
+    if (!state.empty())
+        return "the end: " + state;
+    if (end.WorldDigest != WorldDigest())
+        return "the end: the world differs";
+    return {};
 }
 
 }  // namespace
 
-ReplayCheck CheckRecordedMatch(const ReplayRecording& recording)
+ReplayCheck CheckRecordedMatch(ReplayReader& reader)
 {
     ReplayCheck check;
-    RestoreStart(recording);
-    MatchCombatants combatants(recording.Header.StartX, recording.Header.StartZ);
-    UpdateExposure();
-    UpdateShadows();
-    RestoreStart(recording);  // the camera, as the match set it up
-    sf::Text banner;
-    RecordedDraws draws;
-    bool paused = false;
-    bool won = false;
-    for (const ReplayFrame& frame : recording.Frames) {
-        if (won) {
-            check.Same = false;
-            check.Difference = "frame " + std::to_string(check.Frames) + ": the match ended after frame " +
-                               std::to_string(check.Frames - 1) + ", the recording goes on to frame " +
-                               std::to_string(recording.Frames.size() - 1);
-            return check;
-        }
-        paused = RecordedPause(frame, paused);
-        SetFrameInput(frame, *GameInput);
-        draws.Use(frame);
-        won = AdvanceMatch(combatants, paused, frame.FrameSeconds, banner);
-        const std::string differs = FrameDifference(frame, combatants, draws.Count());
-        if (!differs.empty()) {
-            check.Same = false;
-            check.Difference = "frame " + std::to_string(check.Frames) + ": " + differs;
-            return check;
-        }
-        ++check.Frames;
-    }
-    const int winner = won ? WinnerOnBanner(banner) : -1;
-    check.Outcome = Outcome(recording.End ? recording.End->Winner : winner);
-    if (!recording.End)
+    std::optional<MatchCombatants> combatants;
+    SetUpRecordedMatch(reader.Opening(), combatants);
+    RecordedFrames frames(reader);
+    FrameSource source{[&frames](FrameRead& read) { return frames.Read(read); },
+                       [&frames] { return frames.Seconds(); }};
+    const FrameSink compare = [&check, &frames](const FrameDone& done) {
+        const std::string differs = FrameDifference(frames, done.Combatants);
+        if (differs.empty())
+            return true;
+        check.Same = false;
+        check.Difference = "frame " + std::to_string(done.Frame) + ": " + differs;
+        return false;
+    };
+    const MatchFramesResult result = PlayMatchFrames(*combatants, source, {compare}, nullptr);
+    check.Frames = result.Frames;
+    if (!check.Same)
         return check;
-    if (recording.End->Winner != winner) {
-        check.Same = false;
-        check.Difference = "the end: the recording's match ended \"" + Outcome(recording.End->Winner) +
-                           "\", the replayed one \"" + Outcome(winner) + "\"";
-    } else if (recording.End->WorldDigest != WorldDigest()) {
-        check.Same = false;
-        check.Difference = "the end: the world differs";
+    if (!result.SourceEnded) {
+        // Won while the recording has frames left.
+        ReplayFrame more;
+        if (reader.Next(more)) {
+            check.Same = false;
+            check.Difference = "frame " + std::to_string(result.Frames) + ": the match ended after frame " +
+                               std::to_string(result.Frames - 1) + ", the recording goes on";
+            return check;
+        }
     }
+    if (reader.Outcome() == ReplayOutcome::Cut) {
+        check.Outcome = "cut at frame " + std::to_string(result.Frames);
+        return check;
+    }
+    if (reader.Outcome() != ReplayOutcome::Whole || !reader.End()) {
+        check.Same = false;
+        check.Difference = reader.Line();
+        return check;
+    }
+    check.Outcome = ReplayEndingName(reader.End()->Ending);
+    check.Difference = EndDifference(*reader.End(), result.Winner, *combatants);
+    check.Same = check.Difference.empty();
     return check;
 }
 
-void PlayBackMatch(const ReplayRecording& recording)
-{
-    RestoreStart(recording);
-    MatchCombatants combatants(recording.Header.StartX, recording.Header.StartZ);
-    UpdateExposure();
-    UpdateShadows();
-    BloomEffect bloom(MatchEffectFile);
-    RestoreStart(recording);
-    sf::Text banner = MakeBannerText();
-    RecordedDraws draws;
-    bool paused = false;         // the recorded match's pause
-    bool viewerPaused = false;  // the viewer's, with P or Space
-    // Each frame is shown for its recorded duration, measured from the
-    // playback's start, so that the whole takes the time the match took.
+namespace {
+
+// The playback's own window and time around the recorded frames: the
+// viewer's events (every screen's rules, and P or Space to hold), each frame
+// due at the sum of the recorded durations before it, frames stepped without
+// drawing while behind, the window answered while a long frame is waited out.
+class Playback {
+public:
+    explicit Playback(RecordedFrames& frames) : Frames(frames), Due(Clock::now()) {}
+
+    bool Read(FrameRead& read)
+    {
+        TakeWindowEvents(read.Events);
+        if (!MainWindowOpen())
+            return false;
+        if (Held) {
+            read.Hold = true;
+            Due = Clock::now();
+            return true;
+        }
+        read.Events.clear();
+        if (!Frames.Read(read))
+            return false;
+        // Behind by more than a frame: step without drawing, but show a
+        // picture at least a few times a second.
+        const Clock::time_point now = Clock::now();
+        const bool behind = now > Due + CatchUpSlack;
+        read.Draw = !behind || now - LastDrawn > MostBetweenPictures;
+        if (read.Draw)
+            LastDrawn = now;
+        return true;
+    }
+
+    float Seconds()
+    {
+        const float seconds = Frames.Seconds();
+        Due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        // Waited out in slices, so that the window answers throughout.
+        while (MainWindowOpen() && !Held && Clock::now() < Due) {
+            std::this_thread::sleep_until(std::min(Due, Clock::now() + WaitSlice));
+            std::vector<sf::Event> taken;
+            TakeWindowEvents(taken);
+        }
+        return seconds;
+    }
+
+private:
     using Clock = std::chrono::steady_clock;
-    Clock::time_point due = Clock::now();
-    std::size_t next = 0;
-    while (MainWindowOpen() && next < recording.Frames.size()) {
+    static constexpr Clock::duration CatchUpSlack = std::chrono::milliseconds(50);
+    static constexpr Clock::duration MostBetweenPictures = std::chrono::milliseconds(250);
+    static constexpr Clock::duration WaitSlice = std::chrono::milliseconds(10);
+
+    void TakeWindowEvents(std::vector<sf::Event>& taken)
+    {
         sf::Event event;
         while (PollWindowEvent(event)) {
             HandleWindowEvent(event);
+            taken.push_back(event);
             if (event.type == sf::Event::KeyPressed &&
                 (event.key.code == sf::Keyboard::P || event.key.code == sf::Keyboard::Space))
-                viewerPaused = !viewerPaused;
+                Held = !Held;
         }
-        const ReplayFrame& frame = recording.Frames[next];
-        if (viewerPaused) {
-            if (DrawMatchFrame(combatants, bloom, banner))
-                PresentFrame();
-            due = Clock::now();
-            continue;
-        }
-        paused = RecordedPause(frame, paused);
-        SetFrameInput(frame, *GameInput);
-        if (DrawMatchFrame(combatants, bloom, banner))
-            PresentFrame(false);
-        due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frame.FrameSeconds));
-        std::this_thread::sleep_until(due);
-        draws.Use(frame);
-        AdvanceMatch(combatants, paused, frame.FrameSeconds, banner);
-        ++next;
+        // The recorded input, not the viewer's, is what the match reads.
+        SetInput(Frames.Frame().Inputs[0], *GameInput);
     }
+
+    RecordedFrames& Frames;
+    Clock::time_point Due;
+    Clock::time_point LastDrawn{};
+    bool Held = false;
+};
+
+}  // namespace
+
+void PlayBackMatch(ReplayReader& reader)
+{
+    std::optional<MatchCombatants> combatants;
+    SetUpRecordedMatch(reader.Opening(), combatants);
+    BloomEffect bloom(MatchEffectFile);
+    RecordedFrames frames(reader);
+    Playback playback(frames);
+    FrameSource source{[&playback](FrameRead& read) { return playback.Read(read); },
+                       [&playback] { return playback.Seconds(); }};
+    const sf::Text caption = MakeHudText(ReplayCaption, ReplayCaptionSize, ReplayCaptionX, ReplayCaptionY);
+    FrameView view{&bloom, false, &caption, nullptr};
+    PlayMatchFrames(*combatants, source, {}, &view);
 }

@@ -1,31 +1,40 @@
-// A recorded match played again: in the window as it was seen (PlayBackMatch)
-// or without one, as fast as it goes, compared with the digests the recording
-// keeps (CheckRecordedMatch). Both restore the recorded start and advance the
-// match by the frame steps the live match takes (match/MatchFrame.h), fed
-// the recorded frames' events, input, durations and rand() values. Owned by
-// the match; the command line calls them.
+// A recorded match played again through the match's one frame loop
+// (match/FrameLoop.h), with the recording as the frame source: in the window
+// as it was seen (PlayBackMatch), or without one, as fast as it goes,
+// compared with the digests the recording keeps (CheckRecordedMatch). Both
+// restore the recorded start and feed every frame its recorded events,
+// input, duration and rand() values. Owned by the match; the command line
+// calls them.
+//
+// Both take a reader that has read nothing beyond the start state; its file
+// must have been read through once already (ReadThrough) and found whole or
+// cut, since a frame of a refused file must not be acted on.
 #pragma once
 
-#include "replay/ReplayRecording.h"
+#include "replay/ReplayReader.h"
 
 #include <string>
 
 // Plays the recording in MainWindow: the same world, combatants, bullets,
 // status lines, banner and sounds, each frame shown for its recorded
-// duration. P and Space pause and resume the playback; F, the close box and
-// Escape behave as everywhere (Escape and the close box end it). Returns at
-// the recording's last frame or when the window is closed.
-void PlayBackMatch(const ReplayRecording& recording);
+// duration; when drawing falls behind (a slow or busy machine), frames are
+// stepped without drawing until it catches up. P and Space hold and resume
+// the playback; F, the close box and Escape behave as everywhere (Escape and
+// the close box end it). Returns at the recording's last frame or when the
+// window is closed.
+void PlayBackMatch(ReplayReader& reader);
 
 struct ReplayCheck {
     bool Same = true;
     int Frames = 0;         // frames replayed
-    std::string Outcome;    // "Player Wins", "Bot2 Wins" or "cut short"
+    // How the recording ends: "Player Wins", "Bot2 Wins", "closed",
+    // "recording full", or "cut at frame N" for a cut file.
+    std::string Outcome;
     std::string Difference; // the first frame that differs and what, when !Same
 };
 
-// Replays every frame without a window and compares: the combatants and
-// bullets after every frame, the world where the recording has its digest,
-// the values of rand() drawn, the end and its winner. Stops at the first
+// Replays every frame without a window and compares: the values of rand()
+// drawn in every frame, the combatants and bullets and the world where the
+// recording keeps their digests, the end and its winner. Stops at the first
 // frame that differs.
-ReplayCheck CheckRecordedMatch(const ReplayRecording& recording);
+ReplayCheck CheckRecordedMatch(ReplayReader& reader);

@@ -77,6 +77,12 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return Fd; }
+    int Release()
+    {
+        const int fd = Fd;
+        Fd = -1;
+        return fd;
+    }
 
 private:
     int Fd = -1;
@@ -110,30 +116,21 @@ namespace {
 // it was not read.
 std::string ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<char>& bytes)
 {
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    std::string problem;
+    std::size_t size = 0;
+    const Descriptor file(OpenRegularFile(path, maxBytes, size, problem));
     if (file.Get() < 0)
-        return std::strerror(errno);
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0)
-        return std::strerror(errno);
-    if (!S_ISREG(status.st_mode))
-        return std::string(KindOf(status.st_mode)) + ", not a regular file";
-    const auto size = static_cast<std::size_t>(status.st_size);
-    if (status.st_size < 0 || size > maxBytes)
-        return std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
-               " such a file may take";
-    // Every pass either reads something or ends the loop, except a read
-    // interrupted by a signal, which reads again.
+        return problem;
+    // Every pass either reads something or ends the loop.
     bytes.resize(size);
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t piece = ReadCall(file.Get(), bytes.data() + got, size - got);
+        const ssize_t piece = ReadOpenedFile(file.Get(), bytes.data() + got, size - got);
         if (piece > 0)
             got += static_cast<std::size_t>(piece);
         else if (piece == 0)
             break;  // the file shrank since it was opened: what is there is the file
-        else if (errno != EINTR)
+        else
             return std::strerror(errno);
     }
     bytes.resize(got);
@@ -141,6 +138,40 @@ std::string ReadRegularFile(const std::string& path, std::size_t maxBytes, std::
 }
 
 }  // namespace
+
+int OpenRegularFile(const std::string& path, std::size_t maxBytes, std::size_t& size, std::string& problem)
+{
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        problem = std::strerror(errno);
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) {
+        problem = std::strerror(errno);
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        problem = std::string(KindOf(status.st_mode)) + ", not a regular file";
+        return -1;
+    }
+    size = static_cast<std::size_t>(status.st_size);
+    if (status.st_size < 0 || size > maxBytes) {
+        problem = std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) + " such a file may take";
+        return -1;
+    }
+    return file.Release();
+}
+
+ssize_t ReadOpenedFile(int file, void* buffer, std::size_t bytes)
+{
+    for (;;) {
+        const ssize_t piece = ReadCall(file, buffer, bytes);
+        if (piece >= 0 || errno != EINTR)
+            return piece;
+    }
+}
 
 std::string InstalledDataDirectory()
 {

@@ -74,12 +74,6 @@ constexpr std::size_t MaxFontFileBytes = 32u << 20;
 constexpr std::size_t MaxSoundFileBytes = 16u << 20;
 // A fragment shader is a page of text (the bloom effect's is under 2 KB).
 constexpr std::size_t MaxShaderFileBytes = 1u << 20;
-// A match recording (replay/ReplayReader.h): about 14 bytes a frame at 120
-// frames a second, 100 KB a minute, plus a start state of under 50 KB, so
-// this holds more than two and a half hours of play. A frame in memory takes
-// 88 bytes and in the file 12 at least: the largest file gives at most 1.4
-// million frames, 123 MB.
-constexpr std::size_t MaxReplayFileBytes = 16u << 20;
 
 // Reads the data file `name` (looked up with DataPath) whole, as bytes.
 // Only a regular file is read (a link to one is followed); a directory, a
@@ -95,6 +89,16 @@ std::optional<std::vector<char>> ReadDataFile(const std::string& name, std::size
 // bytes to SFML say it on SFML's error stream, where SFML says its own.
 std::optional<std::vector<char>> ReadDataFile(const std::string& name, std::size_t maxBytes,
                                               std::ostream& report);
+
+// Opens the regular file at `path` (not looked up: the caller's own path) for
+// reading as ReadDataFile does: a link to one is followed, anything else is
+// refused without waiting, and so is a file larger than maxBytes. The open
+// descriptor (close-on-exec) and the file's size, or -1 with the reason in
+// `problem`. Reads through the descriptor go through ReadOpenedFile.
+int OpenRegularFile(const std::string& path, std::size_t maxBytes, std::size_t& size, std::string& problem);
+// One read from such a descriptor (the test's call when set), retried when a
+// signal interrupts it: the bytes read, 0 at the end, -1 on an error (errno).
+ssize_t ReadOpenedFile(int file, void* buffer, std::size_t bytes);
 
 // For tests: the call with which ReadDataFile reads the opened file (::read
 // unless set; nullptr restores it), so that a test can make the file shrink

@@ -1,9 +1,11 @@
 #include "replay/ReplayFolder.h"
 
 #include "replay/ReplayRecording.h"
+#include "replay/ReplayRecords.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,21 +41,38 @@ bool IsStamp(const std::string& name)
     return true;
 }
 
-// A kept recording and what orders it.
-struct Recording {
+// A recording that pruning may remove, and what orders it.
+struct Candidate {
     std::string Name;
-    std::string Stamp;
-    long Number = 1;
+    std::time_t Written = 0;
+    bool Long = true;
 };
 
-// The number of a name IsReplayFileName took (1 without a suffix).
-long NumberOf(const std::string& name)
+// The recording `name` opened without following a link and locked for
+// removal; -1 when it is no regular file or another writer holds it.
+int OpenToRemove(int directory, const std::string& name)
 {
-    const std::size_t end = name.size() - std::strlen(ReplaySuffix);
-    const std::size_t dash = name.rfind('-', end);
-    if (dash == std::string::npos || dash < StampLength + 1 || !Digits(name, dash + 1, end - dash - 1))
-        return 1;
-    return std::strtol(name.c_str() + dash + 1, nullptr, 10);
+    const int file = ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || ::flock(file, LOCK_EX | LOCK_NB) != 0) {
+        ::close(file);
+        return -1;
+    }
+    return file;
+}
+
+// Newest first; the future counts as older than every past.
+bool Newer(const Candidate& a, const Candidate& b, std::time_t now)
+{
+    const bool aFuture = a.Written > now;
+    const bool bFuture = b.Written > now;
+    if (aFuture != bFuture)
+        return bFuture;
+    if (a.Written != b.Written)
+        return a.Written > b.Written;
+    return a.Name > b.Name;
 }
 
 }  // namespace
@@ -125,7 +144,28 @@ bool IsReplayFileName(const std::string& name)
     return ValidReplayMapName(rest);
 }
 
-void PruneReplays(const std::string& folder, std::size_t keep, std::ostream& report)
+double RecordedPlaySeconds(int file)
+{
+    std::uint8_t tail[RecordFrameBytes + EndPayloadBytes] = {};
+    struct stat status {};
+    if (::fstat(file, &status) != 0 || status.st_size < static_cast<off_t>(sizeof tail) ||
+        ::pread(file, tail, sizeof tail, status.st_size - static_cast<off_t>(sizeof tail)) !=
+            static_cast<ssize_t>(sizeof tail))
+        return -1.0;
+    std::uint8_t kind = 0;
+    std::uint32_t length = 0;
+    const std::uint8_t* payload = tail + RecordHeadBytes;
+    const std::uint8_t* check = payload + EndPayloadBytes;
+    const std::uint32_t checksum = check[0] | (check[1] << 8) | (check[2] << 16) | (std::uint32_t{check[3]} << 24);
+    ReplayEnd end;
+    if (!ReadRecordHead(tail, kind, length) || kind != EndRecord || length != EndPayloadBytes ||
+        checksum != PayloadChecksum(payload, EndPayloadBytes) || !DecodeEnd(payload, EndPayloadBytes, end).empty())
+        return -1.0;
+    return end.PlayMilliseconds / 1000.0;
+}
+
+void PruneReplays(const std::string& folder, std::size_t keep, const std::string& own, std::ostream& report,
+                  std::time_t now)
 {
     const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* listing = directory >= 0 ? ::fdopendir(directory) : nullptr;
@@ -135,28 +175,42 @@ void PruneReplays(const std::string& folder, std::size_t keep, std::ostream& rep
             ::close(directory);
         return;
     }
-    std::vector<Recording> recordings;
+    std::vector<Candidate> recordings;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
         struct stat status {};
-        if (IsReplayFileName(name) && ::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode))
-            recordings.push_back(Recording{name, name.substr(0, StampLength), NumberOf(name)});
+        if (name == own || !IsReplayFileName(name) ||
+            ::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        recordings.push_back(Candidate{name, status.st_mtime, true});
     }
-    // Newest first.
-    std::sort(recordings.begin(), recordings.end(), [](const Recording& a, const Recording& b) {
-        if (a.Stamp != b.Stamp)
-            return a.Stamp > b.Stamp;
-        if (a.Number != b.Number)
-            return a.Number > b.Number;
-        return a.Name > b.Name;
-    });
+    // The play each recording holds, read only when there are more than
+    // `keep` of them at all.
+    if (recordings.size() > keep)
+        for (Candidate& recording : recordings) {
+            const int file = ::openat(directory, recording.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (file < 0)
+                continue;
+            const double seconds = RecordedPlaySeconds(file);
+            recording.Long = seconds < 0.0 || seconds >= LongMatchSeconds;
+            ::close(file);
+        }
+    std::sort(recordings.begin(), recordings.end(),
+              [now](const Candidate& a, const Candidate& b) { return Newer(a, b, now); });
+    std::size_t kept[2] = {0, 0};
     bool said = false;
-    for (std::size_t i = keep; i < recordings.size(); ++i)
-        if (::unlinkat(directory, recordings[i].Name.c_str(), 0) != 0 && !said) {
-            report << "Replay \"" << folder << "/" << recordings[i].Name << "\" not removed: " << std::strerror(errno)
+    for (const Candidate& recording : recordings) {
+        if (kept[recording.Long]++ < keep)
+            continue;
+        const int file = OpenToRemove(directory, recording.Name);
+        if (file < 0)
+            continue;  // gone, replaced by something else, or being written
+        if (::unlinkat(directory, recording.Name.c_str(), 0) != 0 && !said) {
+            report << "Replay \"" << folder << "/" << recording.Name << "\" not removed: " << std::strerror(errno)
                    << std::endl;
             said = true;
         }
+        ::close(file);
+    }
     ::closedir(listing);
 }

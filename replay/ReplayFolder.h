@@ -6,8 +6,11 @@
 // ignore such a value), $HOME/.local/state/brimolund/replays/. Whatever of it
 // is missing is created with mode 0700. Each match gets one file named by its
 // local start time and map, "2026-12-17T11-30-05-canyon.replay"; when that
-// name is taken, "-2", "-3" ... go before ".replay". The newest
-// KeptReplays recordings are kept; older ones are removed.
+// name is taken, "-2", "-3" ... go before ".replay". When a recording starts,
+// the folder is pruned (PruneReplays): the newest KeptReplays recordings of
+// matches of at least LongMatchSeconds of play are kept, and as many of
+// shorter ones besides, so that quick starts and quits never push a real
+// match out.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +19,7 @@
 #include <string>
 
 constexpr std::size_t KeptReplays = 20;
+constexpr double LongMatchSeconds = 10.0;
 // The highest suffix tried before the recording gives up on a name.
 constexpr int MaxReplayNameNumber = 99;
 
@@ -36,9 +40,21 @@ std::string ReplayFileName(std::time_t start, const std::string& map, int number
 // ".replay".
 bool IsReplayFileName(const std::string& name);
 
-// Removes all but the newest `keep` recordings of `folder`: the entries whose
-// names IsReplayFileName takes and that are regular files, never followed
-// through a link; nothing else is touched. Newest by the start time in the
-// name, then by the number. A failure to list or remove says one line on
-// `report`.
-void PruneReplays(const std::string& folder, std::size_t keep, std::ostream& report);
+// Prunes `folder`: of the recordings of matches with at least
+// LongMatchSeconds of play (by their end record; a recording without a whole
+// end record, cut by a crash, counts as one, as it may hold a long match),
+// the newest `keep` stay, and so do the newest `keep` of the shorter ones;
+// the rest are removed. Newest by the time a file was last written (never by
+// its name, which a changed clock or time zone can put in any order); a file
+// written later than `now` (the clock has been set back since) counts as
+// older than every other. Never removed: `own` (the recording just started),
+// a recording that another writer holds locked (a second copy of the game
+// recording), anything whose name IsReplayFileName does not take or that is
+// not a regular file (never followed through a link). A failure to list or
+// remove says one line on `report`.
+void PruneReplays(const std::string& folder, std::size_t keep, const std::string& own, std::ostream& report,
+                  std::time_t now = std::time(nullptr));
+
+// The seconds of play a recording's end record states, or -1 when the file
+// has no whole end record (read from the file's last bytes only).
+double RecordedPlaySeconds(int file);

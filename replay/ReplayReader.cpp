@@ -1,41 +1,14 @@
 #include "replay/ReplayReader.h"
 
 #include "platform/DataFiles.h"
-#include "replay/ReplayBytes.h"
 #include "replay/ReplayRecords.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
-#include <sstream>
-#include <vector>
 
 namespace {
-
-// One record as found at a position of the file.
-struct Record {
-    enum Status { Complete, Cut, Damaged } State = Cut;
-    std::uint8_t Kind = 0;
-    const std::uint8_t* Payload = nullptr;
-    std::size_t Size = 0;
-    std::size_t End = 0;  // the position after it
-};
-
-Record RecordAt(const std::uint8_t* data, std::size_t size, std::size_t at)
-{
-    Record record;
-    ByteReader in(data + at, size - at);
-    record.Kind = in.U8();
-    record.Size = in.U32();
-    if (!in.Ok() || in.Left() < record.Size || in.Left() - record.Size < 4)
-        return record;
-    record.Payload = in.Take(record.Size);
-    const std::uint32_t checksum = in.U32();
-    record.End = at + in.Position();
-    record.State = checksum == RecordChecksum(record.Kind, record.Payload, record.Size) ? Record::Complete
-                                                                                       : Record::Damaged;
-    return record;
-}
 
 const char* KindName(std::uint8_t kind)
 {
@@ -48,188 +21,211 @@ const char* KindName(std::uint8_t kind)
     }
 }
 
-class Parser {
-public:
-    Parser(const std::uint8_t* data, std::size_t size, const std::string& name)
-        : Data(data), Size(size), Name(name)
-    {
-    }
-
-    ReplayReadResult Run()
-    {
-        if (Preamble() && Header() && Start())
-            while (NextRecord()) {
-            }
-        return std::move(Result);
-    }
-
-private:
-    bool Refuse(const std::string& reason)
-    {
-        Result = ReplayReadResult{};
-        Result.Outcome = ReplayOutcome::Refused;
-        Result.Line = "Replay \"" + Name + "\" refused: " + reason;
-        return false;
-    }
-
-    bool CutShort(const std::string& reason)
-    {
-        Result.Outcome = ReplayOutcome::CutShort;
-        Result.Line = "Replay \"" + Name + "\" ends early: " + reason + "; it holds " +
-                      std::to_string(Result.Recording.Frames.size()) + " frames";
-        return false;
-    }
-
-    bool Preamble()
-    {
-        if (Size == 0)
-            return Refuse("an empty file");
-        const std::size_t magic = std::min(Size, sizeof ReplayMagic);
-        if (std::memcmp(Data, ReplayMagic, magic) != 0)
-            return Refuse("not a replay (it does not start with BRIMRPLY)");
-        if (Size < ReplayPreambleBytes)
-            return Refuse("cut short before its header");
-        const unsigned version = Data[8] | (Data[9] << 8);
-        if (version != ReplayFormatVersion)
-            return Refuse("format version " + std::to_string(version) + "; this game reads version " +
-                          std::to_string(ReplayFormatVersion));
-        At = ReplayPreambleBytes;
-        return true;
-    }
-
-    // The header or start record at At, whole and of this kind; else refused.
-    bool Expect(ReplayRecordKind kind, std::size_t maxPayload, Record& record)
-    {
-        record = RecordAt(Data, Size, At);
-        const std::string what = KindName(kind);
-        if (record.State == Record::Cut)
-            return Refuse("cut short in its " + what);
-        if (record.State == Record::Damaged)
-            return Refuse(what + " damaged (its checksum fails)");
-        if (record.Kind != kind)
-            return Refuse("no " + what + " at byte " + std::to_string(At));
-        if (record.Size > maxPayload)
-            return Refuse(what + " of " + std::to_string(record.Size) + " bytes, more than " +
-                          std::to_string(maxPayload));
-        At = record.End;
-        return true;
-    }
-
-    bool Header()
-    {
-        Record record;
-        if (!Expect(HeaderRecord, MaxHeaderPayload, record))
-            return false;
-        const std::string problem = DecodeHeader(record.Payload, record.Size, Result.Recording.Header);
-        return problem.empty() || Refuse("header: " + problem);
-    }
-
-    bool Start()
-    {
-        Record record;
-        if (!Expect(StartRecord, MaxStartPayload, record))
-            return false;
-        const std::string problem = DecodeStart(record.Payload, record.Size, Result.Recording.Start);
-        return problem.empty() || Refuse("start state: " + problem);
-    }
-
-    // Reads the frame block or end record at At; false once the reading ends.
-    bool NextRecord()
-    {
-        if (At == Size)
-            return CutShort("no end record after frame block " + std::to_string(Blocks));
-        const Record record = RecordAt(Data, Size, At);
-        const std::string where = " at byte " + std::to_string(At) + " of " + std::to_string(Size);
-        if (record.State == Record::Cut)
-            return CutShort(std::string("cut inside its ") + KindName(record.Kind) + where);
-        if (record.State == Record::Damaged) {
-            // The tail of a file cut by a crash may hold anything; a damaged
-            // record with a whole one after it is damage inside the file.
-            if (record.End < Size && RecordAt(Data, Size, record.End).State == Record::Complete)
-                return Refuse(std::string(KindName(record.Kind)) + where +
-                              " damaged (its checksum fails), with whole records after it");
-            return CutShort(std::string(KindName(record.Kind)) + where + " damaged (its checksum fails)");
-        }
-        if (record.Kind == FramesRecord)
-            return Frames(record);
-        if (record.Kind == EndRecord)
-            return End(record);
-        return Refuse("a record of kind " + std::to_string(record.Kind) + where + " where frames or the end are due");
-    }
-
-    bool Frames(const Record& record)
-    {
-        ++Blocks;
-        const std::string block = "frame block " + std::to_string(Blocks);
-        if (record.Size > MaxFramesPayload)
-            return Refuse(block + " of " + std::to_string(record.Size) + " bytes, more than " +
-                          std::to_string(MaxFramesPayload));
-        const std::string problem = DecodeFrames(record.Payload, record.Size, Result.Recording.Frames);
-        if (!problem.empty())
-            return Refuse(block + ": " + problem);
-        At = record.End;
-        return true;
-    }
-
-    bool End(const Record& record)
-    {
-        ReplayEnd end;
-        const std::string problem = DecodeEnd(record.Payload, record.Size, end);
-        if (!problem.empty())
-            return Refuse("end record: " + problem);
-        const std::size_t frames = Result.Recording.Frames.size();
-        if (end.Frames != frames)
-            return Refuse("the end record counts " + std::to_string(end.Frames) + " frames, the file holds " +
-                          std::to_string(frames));
-        if (record.End != Size)
-            return Refuse(std::to_string(Size - record.End) + " bytes after the end record");
-        At = record.End;
-        Result.Recording.End = end;
-        Result.Outcome = ReplayOutcome::Whole;
-        return false;
-    }
-
-    const std::uint8_t* Data = nullptr;
-    std::size_t Size = 0;
-    std::string Name;
-    std::size_t At = 0;
-    std::size_t Blocks = 0;
-    ReplayReadResult Result;
-};
-
-std::string Absolute(const std::string& path)
-{
-    if (path.empty() || path.front() == '/')
-        return path;
-    std::vector<char> directory(4096);
-    if (!::getcwd(directory.data(), directory.size()))
-        return path;
-    return std::string(directory.data()) + "/" + path;
-}
-
 }  // namespace
 
-ReplayReadResult ParseReplay(const std::uint8_t* data, std::size_t size, const std::string& name)
+ReplayReader::ReplayReader(const std::string& path) : Name(path)
 {
-    return Parser(data, size, name).Run();
+    std::string problem;
+    File = OpenRegularFile(path, MaxReplayFileBytes, Size, problem);
+    if (File < 0) {
+        Refuse(problem);
+        return;
+    }
+    Open();
 }
 
-ReplayReadResult ReadReplay(const std::string& path)
+ReplayReader::ReplayReader(const std::uint8_t* data, std::size_t size, const std::string& name)
+    : Name(name), Memory(data), Size(size)
 {
-    // An absolute path: ReadDataFile would look for a relative name that the
-    // working directory lacks among the installed data.
-    std::ostringstream report;
-    const std::optional<std::vector<char>> bytes = ReadDataFile(Absolute(path), MaxReplayFileBytes, report);
-    if (!bytes) {
-        std::string reason = report.str();
-        const std::string marker = " not read: ";
-        const std::size_t cut = reason.find(marker);
-        reason = cut == std::string::npos ? std::string("not read") : reason.substr(cut + marker.size());
-        while (!reason.empty() && reason.back() == '\n')
-            reason.pop_back();
-        ReplayReadResult result;
-        result.Line = "Replay \"" + path + "\" refused: " + reason;
-        return result;
+    if (Size > MaxReplayFileBytes) {
+        Refuse(std::to_string(Size) + " bytes, more than the " + std::to_string(MaxReplayFileBytes) +
+               " such a file may take");
+        return;
     }
-    return ParseReplay(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), path);
+    Open();
+}
+
+ReplayReader::~ReplayReader()
+{
+    if (File >= 0)
+        ::close(File);
+}
+
+bool ReplayReader::Refuse(const std::string& reason)
+{
+    State = ReplayOutcome::Refused;
+    Said = "Replay \"" + Name + "\" refused: " + reason;
+    Block.reset();
+    return false;
+}
+
+bool ReplayReader::Cut(const std::string& reason)
+{
+    State = ReplayOutcome::Cut;
+    Said = "Replay \"" + Name + "\" is cut " + reason + " after frame " + std::to_string(Frames) +
+           " (a match whose game was killed or crashed)";
+    return false;
+}
+
+std::size_t ReplayReader::Fetch(std::uint8_t* to, std::size_t size)
+{
+    // The file's size when it was opened bounds every read: a file that
+    // grows meanwhile is read as it was.
+    size = std::min(size, Size - At);
+    std::size_t got = 0;
+    if (Memory) {
+        std::memcpy(to, Memory + At, size);
+        got = size;
+    } else {
+        while (got < size) {
+            const ssize_t piece = ReadOpenedFile(File, to + got, size - got);
+            if (piece <= 0)
+                break;
+            got += static_cast<std::size_t>(piece);
+        }
+    }
+    At += got;
+    return got;
+}
+
+void ReplayReader::Open()
+{
+    std::uint8_t preamble[ReplayPreambleBytes] = {};
+    const std::size_t got = Fetch(preamble, sizeof preamble);
+    if (got == 0) {
+        Refuse("an empty file");
+        return;
+    }
+    if (std::memcmp(preamble, ReplayMagic, std::min(got, sizeof ReplayMagic)) != 0) {
+        Refuse("not a replay (it does not start with BRIMRPLY)");
+        return;
+    }
+    if (got < ReplayPreambleBytes) {
+        Refuse("cut short before its header");
+        return;
+    }
+    const unsigned version = preamble[8] | (preamble[9] << 8);
+    if (version != ReplayFormatVersion) {
+        Refuse("format version " + std::to_string(version) + "; this game reads version " +
+               std::to_string(ReplayFormatVersion));
+        return;
+    }
+    // The header and the start state are due, whole: a file without them
+    // holds no match to replay.
+    for (const ReplayRecordKind due : {HeaderRecord, StartRecord}) {
+        std::uint8_t kind = 0;
+        if (!NextRecord(kind, Payload)) {
+            if (State == ReplayOutcome::Cut)
+                Refuse(std::string("cut short in its ") + KindName(due));
+            return;
+        }
+        if (kind != due) {
+            Refuse(std::string("a ") + KindName(kind) + " where the " + KindName(due) + " is due");
+            return;
+        }
+        const std::string problem = due == HeaderRecord
+                                        ? DecodeHeader(Payload.data(), Payload.size(), Begin.Header)
+                                        : DecodeStart(Payload.data(), Payload.size(), Begin.Start);
+        if (!problem.empty()) {
+            Refuse(std::string(KindName(due)) + ": " + problem);
+            return;
+        }
+    }
+}
+
+bool ReplayReader::NextRecord(std::uint8_t& kind, std::vector<std::uint8_t>& payload)
+{
+    const std::size_t start = At;
+    const std::string where = " at byte " + std::to_string(start) + " of " + std::to_string(Size);
+    if (At == Size)
+        return Cut("before its end record");
+    std::uint8_t head[RecordHeadBytes] = {};
+    if (Fetch(head, sizeof head) < sizeof head)
+        return Cut("inside a record's head" + where);
+    std::uint32_t length = 0;
+    if (!ReadRecordHead(head, kind, length))
+        return Refuse("the head of the record" + where + " is damaged (its checksum fails)");
+    if (length > MaxPayload(kind))
+        return Refuse(std::string("a ") + KindName(kind) + where + " of " + std::to_string(length) +
+                      " bytes, more than " + std::to_string(MaxPayload(kind)));
+    payload.resize(length);
+    std::uint8_t check[4] = {};
+    if (Fetch(payload.data(), length) < length || Fetch(check, sizeof check) < sizeof check)
+        return Cut(std::string("inside its ") + KindName(kind) + where);
+    const std::uint32_t checksum = check[0] | (check[1] << 8) | (check[2] << 16) | (std::uint32_t{check[3]} << 24);
+    if (checksum != PayloadChecksum(payload.data(), payload.size()))
+        return Refuse(std::string("the ") + KindName(kind) + where + " is damaged (its checksum fails)");
+    return true;
+}
+
+bool ReplayReader::StartBlock(const std::vector<std::uint8_t>& payload)
+{
+    ++Blocks;
+    const std::string block = "frame block " + std::to_string(Blocks);
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    const std::string problem = DecodeFrames(payload.data(), payload.size(), first, count, Entries);
+    if (!problem.empty())
+        return Refuse(block + ": " + problem);
+    if (first != Frames)
+        return Refuse(block + " starts at frame " + std::to_string(first) + " where frame " +
+                      std::to_string(Frames) + " was due");
+    BlockEnd = first + count;
+    Block.emplace(Entries.data(), Entries.size());
+    return true;
+}
+
+bool ReplayReader::Finish(const std::vector<std::uint8_t>& payload)
+{
+    ReplayEnd end;
+    const std::string problem = DecodeEnd(payload.data(), payload.size(), end);
+    if (!problem.empty())
+        return Refuse("end record: " + problem);
+    if (end.Frames != Frames)
+        return Refuse("the end record counts " + std::to_string(end.Frames) + " frames, the file holds " +
+                      std::to_string(Frames));
+    if (At != Size)
+        return Refuse(std::to_string(Size - At) + " bytes after the end record");
+    Ending = end;
+    State = ReplayOutcome::Whole;
+    return false;
+}
+
+bool ReplayReader::Next(ReplayFrame& frame)
+{
+    while (State == ReplayOutcome::Reading) {
+        if (Block) {
+            if (Frames < BlockEnd) {
+                if (!Block->Next(frame))
+                    return Refuse("frame " + std::to_string(Frames) + ": " + Block->Why());
+                ++Frames;
+                return true;
+            }
+            if (!Block->Done())
+                return Refuse("frame block " + std::to_string(Blocks) + " holds more than its " +
+                              "frame count");
+            Block.reset();
+        }
+        std::uint8_t kind = 0;
+        if (!NextRecord(kind, Payload))
+            return false;
+        if (kind == FramesRecord) {
+            if (!StartBlock(Payload))
+                return false;
+        } else if (kind == EndRecord) {
+            return Finish(Payload);
+        } else {
+            return Refuse(std::string("a ") + KindName(kind) + " where frames or the end are due");
+        }
+    }
+    return false;
+}
+
+ReplayOutcome ReadThrough(ReplayReader& reader, const std::function<void(const ReplayFrame&)>& each)
+{
+    ReplayFrame frame;
+    while (reader.Next(frame))
+        if (each)
+            each(frame);
+    return reader.Outcome();
 }

@@ -1,43 +1,93 @@
-// Reading a recording back. Owned by the replay library; playback and the
-// check of a recording read through ReadReplay, the fuzz target through
-// ParseReplay.
+// Reading a recording back, one frame at a time. Owned by the replay library;
+// the check of a recording, its playback and the fuzz target read through
+// ReplayReader.
 //
-// Every file is untrusted. ReadReplay reads it through ReadDataFile (a regular
-// file only, at most MaxReplayFileBytes, no wait on a FIFO); ParseReplay then
-// checks every record and every field: counts are bounded before anything is
-// allocated and against the bytes that remain, the start state inflates to no
-// more than its compressed size can hold, and every value must lie within the
-// bounds of ReplayRecording.h.
+// Every file is untrusted. The reader opens only a regular file (a link to
+// one is followed), never waits on a FIFO, and refuses one larger than
+// MaxReplayFileBytes; it then reads one record at a time, so that reading any
+// recording takes the start state and one frame block of memory (a few MB)
+// whatever its length. Every record's head and payload must pass their
+// checksums, counts are bounded before anything is allocated and against the
+// bytes that remain, packed bytes inflate to no more than their bound and
+// their compressed size can hold, and every value must lie within the bounds
+// of ReplayRecording.h.
 //
-// Three outcomes:
-// - Whole: every record read, the end record's frame count matches.
-// - CutShort: the file ends early (inside a frame block or the end record, or
-//   without an end record; or its last frame block fails its checksum, as the
-//   tail of a file does after a crash). Every frame of the whole blocks before that
-//   point is given, End is absent, and Line says where and why it ends.
-// - Refused: anything else (no preamble, another format version, a header or
-//   start state missing, cut or damaged, a frame block damaged with whole
-//   records after it, any field out of bounds, anything after the end
-//   record). Line says why; the recording is empty.
+// Three outcomes, known once the last frame has been read:
+// - Whole: every record read; the end record's frame count matches.
+// - Cut: what a crash or a kill leaves. The file ends inside a record, or
+//   before its end record, and every byte before that is whole. Every frame
+//   of the whole blocks is given; the line says where it is cut.
+// - Refused: anything else, a changed byte or run of bytes anywhere included
+//   (a failed checksum is damage, never a cut). The line says why. Frames
+//   given before the refusal must not be trusted: a caller that acts on
+//   frames reads the file through once first (ReadThrough).
 #pragma once
 
+#include "replay/FrameCoding.h"
 #include "replay/ReplayRecording.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
-enum class ReplayOutcome { Whole, CutShort, Refused };
+enum class ReplayOutcome { Reading, Whole, Cut, Refused };
 
-struct ReplayReadResult {
-    ReplayOutcome Outcome = ReplayOutcome::Refused;
-    // One line naming the file: why it was refused, or where and why it ends
-    // early; empty for a whole file.
-    std::string Line;
-    ReplayRecording Recording;
+class ReplayReader {
+public:
+    // Opens the file and reads the preamble, the header and the start state;
+    // Outcome() is Refused when it cannot, else Reading.
+    explicit ReplayReader(const std::string& path);
+    // The same over bytes in memory (tests, the fuzz target); `name` is the
+    // file the line names.
+    ReplayReader(const std::uint8_t* data, std::size_t size, const std::string& name);
+    ~ReplayReader();
+    ReplayReader(const ReplayReader&) = delete;
+    ReplayReader& operator=(const ReplayReader&) = delete;
+
+    // The next frame; false when there is none, and then Outcome() is no
+    // longer Reading.
+    bool Next(ReplayFrame& frame);
+
+    ReplayOutcome Outcome() const { return State; }
+    // One line naming the file: why it was refused, or where it is cut;
+    // empty while reading and for a whole file.
+    const std::string& Line() const { return Said; }
+    const ReplayOpening& Opening() const { return Begin; }
+    // The end record of a whole file.
+    const std::optional<ReplayEnd>& End() const { return Ending; }
+    std::uint32_t FramesRead() const { return Frames; }
+
+private:
+    void Open();
+    bool Refuse(const std::string& reason);
+    bool Cut(const std::string& reason);
+    // Reads `size` bytes at the position; the bytes got (fewer at the end).
+    std::size_t Fetch(std::uint8_t* to, std::size_t size);
+    // The next record's kind and payload; false when the reading ends there.
+    bool NextRecord(std::uint8_t& kind, std::vector<std::uint8_t>& payload);
+    bool StartBlock(const std::vector<std::uint8_t>& payload);
+    bool Finish(const std::vector<std::uint8_t>& payload);
+
+    std::string Name;
+    int File = -1;
+    const std::uint8_t* Memory = nullptr;
+    std::size_t Size = 0;
+    std::size_t At = 0;
+    ReplayOutcome State = ReplayOutcome::Reading;
+    std::string Said;
+    ReplayOpening Begin;
+    std::optional<ReplayEnd> Ending;
+    std::uint32_t Frames = 0;      // frames given
+    std::uint32_t BlockEnd = 0;    // the frame number after the current block
+    std::size_t Blocks = 0;
+    std::vector<std::uint8_t> Payload;
+    std::vector<std::uint8_t> Entries;
+    std::optional<FrameDecoder> Block;
 };
 
-ReplayReadResult ReadReplay(const std::string& path);
-
-// The same over bytes in memory; `name` is the file the line names.
-ReplayReadResult ParseReplay(const std::uint8_t* data, std::size_t size, const std::string& name);
+// Reads every frame of the recording through once, each handed to `each`
+// when given; the outcome is the reader's.
+ReplayOutcome ReadThrough(ReplayReader& reader, const std::function<void(const ReplayFrame&)>& each = nullptr);

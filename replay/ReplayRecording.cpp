@@ -87,8 +87,15 @@ std::string CheckReplayFrame(const ReplayFrame& frame)
 {
     if (!std::isfinite(frame.FrameSeconds) || frame.FrameSeconds < 0.0f)
         return "a frame time that is not a finite number of seconds";
-    if ((frame.Keys & ~ReplayAllKeys) != 0 || (frame.Buttons & ~ReplayAllButtons) != 0)
-        return "keys or buttons beyond those the match polls";
+    if ((frame.Humans & 1) == 0 || (frame.Humans & ~ReplayAllSeats) != 0)
+        return "places played by people of " + std::to_string(frame.Humans);
+    for (int seat = 0; seat < ReplaySeats; ++seat) {
+        const ReplayInput& input = frame.Inputs[static_cast<std::size_t>(seat)];
+        if ((input.Keys & ~ReplayAllKeys) != 0 || (input.Buttons & ~ReplayAllButtons) != 0)
+            return "keys or buttons beyond those the match polls";
+        if ((frame.Humans & (1u << seat)) == 0 && !(input == ReplayInput{}))
+            return "input for a place no person plays";
+    }
     if (frame.Events.size() > MaxReplayEventsPerFrame)
         return std::to_string(frame.Events.size()) + " events in a frame, more than " +
                std::to_string(MaxReplayEventsPerFrame);
@@ -111,7 +118,18 @@ std::string CheckReplayFrame(const ReplayFrame& frame)
 
 std::string CheckReplayEnd(const ReplayEnd& end)
 {
-    if (end.Winner < -1 || end.Winner > ReplayLastCombatant)
-        return "a winner of " + std::to_string(end.Winner);
+    if (end.Ending < ReplayFull || end.Ending > ReplayLastCombatant)
+        return "an ending of " + std::to_string(end.Ending);
     return {};
+}
+
+std::string ReplayEndingName(int ending)
+{
+    if (ending == 0)
+        return "Player Wins";
+    if (ending >= 1 && ending <= ReplayLastCombatant)
+        return "Bot" + std::to_string(ending) + " Wins";
+    if (ending == ReplayFull)
+        return "recording full";
+    return "closed";
 }

@@ -7,6 +7,7 @@
 
 #include "world/WorldGrids.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -60,7 +61,7 @@ struct ReplayStart {
 
 // The window events a match handles.
 enum ReplayEventType : std::uint8_t {
-    ReplayClosed = 0,       // the close box's request; Code 0
+    ReplayCloseRequest = 0, // the close box's request; Code 0
     ReplayKeyPressed = 1,   // Code: the sf::Keyboard::Key, -1 (unknown) to KeyCount - 1
     ReplayLostFocus = 2,    // Code 0
     ReplayGainedFocus = 3,  // Code 0
@@ -69,7 +70,7 @@ enum ReplayEventType : std::uint8_t {
 constexpr std::uint8_t ReplayEventTypes = 5;
 
 struct ReplayEvent {
-    std::uint8_t Type = ReplayClosed;
+    std::uint8_t Type = ReplayCloseRequest;
     std::int32_t Code = 0;
 };
 
@@ -94,30 +95,46 @@ struct ReplayInput {
     bool operator==(const ReplayInput&) const = default;
 };
 
+// Places in a match: 0 the player's, 1..3 the bots'. A place is played by a
+// person (the player always; a guest over the network) or by a bot.
+constexpr int ReplaySeats = 4;
+constexpr std::uint8_t ReplayAllSeats = 0x0f;
+
 struct ReplayFrame {
     float FrameSeconds = 0.0f;  // as measured: finite, not below 0
-    std::uint8_t Keys = 0;      // ReplayKey* bits
-    std::uint8_t Buttons = 0;   // ReplayButton* bits
-    std::int32_t MouseX = 0;    // the pointer in the 800 x 600 picture (may lie outside)
-    std::int32_t MouseY = 0;
+    // Bit s: place s played by a person in this frame; bit 0 always.
+    std::uint8_t Humans = 1;
+    // Inputs[s]: what the person in place s did; zero for a bot's place.
+    std::array<ReplayInput, ReplaySeats> Inputs{};
     std::vector<ReplayEvent> Events;    // in the order handled
     std::vector<std::int32_t> Randoms;  // every rand() of the frame, in order: 0..RAND_MAX
-    std::uint64_t StateDigest = 0;      // combatants and bullets after the frame
-    std::optional<std::uint64_t> WorldDigest;  // after every second of play and the last frame
+    // The combatants and bullets after the frame: kept in a frame of play at
+    // most every ReplayDigestSeconds of play, and in a paused frame whose
+    // state differs from the last kept one; absent otherwise.
+    std::optional<std::uint64_t> StateDigest;
+    // The world after the frame: after every ReplayWorldDigestSeconds of play.
+    std::optional<std::uint64_t> WorldDigest;
+};
+
+// How a recorded match ended: a winner (0 the player, 1..3 the bot or guest in
+// that place), or one of these.
+enum ReplayEnding : std::int8_t {
+    ReplayClosed = -1,  // the window closed: the close box, Escape or a signal
+    ReplayFull = -2,    // the recording reached MaxReplayFileBytes; the match went on
 };
 
 struct ReplayEnd {
     std::uint32_t Frames = 0;
-    std::int8_t Winner = -1;  // -1 cut short, 0 the player, 1..3 that bot
-    std::uint64_t WorldDigest = 0;
+    std::int8_t Ending = ReplayClosed;  // a winner or a ReplayEnding
+    std::uint32_t PlayMilliseconds = 0; // seconds of play (paused frames not counted), in ms
+    std::uint64_t StateDigest = 0;      // the combatants and bullets after the last frame
+    std::uint64_t WorldDigest = 0;      // the world after the last frame
 };
 
-// A whole recording; End is absent when the file was cut short.
-struct ReplayRecording {
+// The beginning of a recording: what a reader has before the first frame.
+struct ReplayOpening {
     ReplayHeader Header;
     ReplayStart Start;
-    std::vector<ReplayFrame> Frames;
-    std::optional<ReplayEnd> End;
 };
 
 // Bounds of the format.
@@ -125,11 +142,20 @@ constexpr std::size_t MaxReplayVersionLength = 32;
 constexpr std::size_t MaxReplayBuildLength = 256;
 constexpr std::size_t MaxReplayMapLength = 32;
 constexpr std::size_t MaxReplayBullets = 65536;
-constexpr std::size_t MaxReplayEventsPerFrame = 1024;
+// Far beyond what a frame meets (a window blocked for minutes while keys are
+// pressed); a frame with more is not recorded, with a line.
+constexpr std::size_t MaxReplayEventsPerFrame = 65536;
 constexpr std::size_t MaxReplayRandomsPerFrame = 1024;
 constexpr std::int32_t ReplayRandomMax = RAND_MAX;
 constexpr int ReplayMaterials = 3;      // block values 1..3; 0 is empty
 constexpr int ReplayLastCombatant = 3;  // owners and winners: 0 the player, 1..3 the bots
+// A recording keeps the combatants' digest at most this often in play, and
+// the world's after every this many seconds of play.
+constexpr double ReplayDigestSeconds = 1.0 / 60.0;
+constexpr double ReplayWorldDigestSeconds = 1.0;
+// The largest recording: the writer ends one there (ReplayFull), the reader
+// refuses a larger file. A minute of play takes about 40 KB.
+constexpr std::size_t MaxReplayFileBytes = 64u << 20;
 // The key codes SFML 2.5 knows (sf::Keyboard::KeyCount), kept here so that
 // the library needs no window headers.
 constexpr std::int32_t ReplayKeyCodes = 101;
@@ -142,6 +168,10 @@ std::string CheckReplayFrame(const ReplayFrame& frame);
 std::string CheckReplayStart(const ReplayStart& start);
 // Empty when the end respects every bound, else the reason.
 std::string CheckReplayEnd(const ReplayEnd& end);
+
+// How a match ended, in words: "Player Wins", "Bot2 Wins", "closed",
+// "recording full".
+std::string ReplayEndingName(int ending);
 
 // A map name the format takes: 1 to 32 letters a to z.
 bool ValidReplayMapName(const std::string& map);

@@ -4,49 +4,26 @@
 #include "replay/ReplayRecords.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
-
-ReplayWriter::ReplayWriter(std::ostream& report) : Report(report) {}
-
-ReplayWriter::~ReplayWriter()
-{
-    WriteBlock();
-    Close();
-}
-
-void ReplayWriter::Fail(const std::string& reason)
-{
-    if (!Said) {
-        Report << "Replay " << (FilePath.empty() ? std::string() : "\"" + FilePath + "\" ") << "not recorded: " << reason
-               << std::endl;
-        Said = true;
-    }
-    Close();
-    Pending.clear();
-}
-
-void ReplayWriter::Close()
-{
-    if (File >= 0)
-        ::close(File);
-    File = -1;
-}
-
-bool ReplayWriter::Create(const std::string& path)
-{
-    FilePath = path;
-    File = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    return File >= 0;
-}
+#include <limits>
 
 namespace {
 
-// The preamble, header and start state; empty when they break a bound, with
-// the reason in `why`.
+// The most bytes a frame block of this many unpacked entry bytes takes in
+// the file: zlib's bound, the payload's three u32 and the record's frame.
+std::uint64_t BlockBound(std::size_t entryBytes)
+{
+    return compressBound(static_cast<uLong>(entryBytes)) + 12 + RecordFrameBytes;
+}
+
+// The preamble, header and start state; empty when they break a bound or
+// cannot be packed, with the reason in `why`.
 std::vector<std::uint8_t> StartBytes(const ReplayHeader& header, const ReplayStart& start, std::string& why)
 {
     why = CheckReplayHeader(header);
@@ -54,14 +31,60 @@ std::vector<std::uint8_t> StartBytes(const ReplayHeader& header, const ReplaySta
         why = CheckReplayStart(start);
     if (!why.empty())
         return {};
+    const std::vector<std::uint8_t> packed = EncodeStart(start);
+    if (packed.empty()) {
+        why = "the start state could not be compressed";
+        return {};
+    }
     std::vector<std::uint8_t> bytes;
     AppendPreamble(bytes);
     AppendRecord(bytes, HeaderRecord, EncodeHeader(header));
-    AppendRecord(bytes, StartRecord, EncodeStart(start));
+    AppendRecord(bytes, StartRecord, packed);
     return bytes;
 }
 
 }  // namespace
+
+ReplayWriter::ReplayWriter(std::ostream& report, std::size_t maxBytes) : Report(report), MaxBytes(maxBytes) {}
+
+ReplayWriter::~ReplayWriter()
+{
+    EndRun();
+    WriteBlock();
+    Close();
+}
+
+void ReplayWriter::Fail(const std::string& reason)
+{
+    if (!Said) {
+        const std::string file = FilePath.empty() ? std::string() : "\"" + FilePath + "\" ";
+        if (Written == 0)
+            Report << "Replay " << file << "not recorded: " << reason << std::endl;
+        else
+            Report << "Replay " << file << "stopped: " << reason << "; it keeps the match's first " << BlockStart
+                   << " frames" << std::endl;
+        Said = true;
+    }
+    Close();
+    Entries.Bytes.clear();
+    RunFrames = 0;
+}
+
+void ReplayWriter::Close()
+{
+    if (File >= 0)
+        ::close(File);  // and the lock with it
+    File = -1;
+}
+
+bool ReplayWriter::Create(const std::string& path)
+{
+    FilePath = path;
+    File = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (File >= 0)
+        ::flock(File, LOCK_EX | LOCK_NB);  // a file just made: no one else holds it
+    return File >= 0;
+}
 
 bool ReplayWriter::Open(const std::string& path, const ReplayHeader& header, const ReplayStart& start)
 {
@@ -97,8 +120,10 @@ bool ReplayWriter::OpenInReplayFolder(const ReplayHeader& header, const ReplaySt
         Fail(why);
         return false;
     }
+    std::string name;
     for (int number = 1; number <= MaxReplayNameNumber; ++number) {
-        if (Create(folder + "/" + ReplayFileName(static_cast<std::time_t>(header.StartTime), header.Map, number)))
+        name = ReplayFileName(static_cast<std::time_t>(header.StartTime), header.Map, number);
+        if (Create(folder + "/" + name))
             break;
         if (errno != EEXIST || number == MaxReplayNameNumber) {
             Fail(std::strerror(errno));
@@ -107,7 +132,7 @@ bool ReplayWriter::OpenInReplayFolder(const ReplayHeader& header, const ReplaySt
     }
     if (!WriteStart(bytes))
         return false;
-    PruneReplays(folder, KeptReplays, Report);
+    PruneReplays(folder, KeptReplays, name, Report);
     return true;
 }
 
@@ -120,7 +145,7 @@ bool ReplayWriter::WriteStart(const std::vector<std::uint8_t>& bytes)
     return false;
 }
 
-void ReplayWriter::AddFrame(const ReplayFrame& frame)
+void ReplayWriter::AddFrame(const ReplayFrame& frame, bool paused)
 {
     if (File < 0)
         return;
@@ -129,30 +154,73 @@ void ReplayWriter::AddFrame(const ReplayFrame& frame)
         Fail("frame " + std::to_string(Frames) + ": " + problem);
         return;
     }
-    Pending.push_back(frame);
     ++Frames;
-    if (Pending.size() >= ReplayBlockFrames)
+    ++BlockFrames;
+    if (paused && JoinsRun(frame, Context)) {
+        ++RunFrames;
+        RunMicroseconds += ExactMicroseconds(frame.FrameSeconds);
+        return;
+    }
+    EndRun();
+    EncodeFrameEntry(frame, Context, Entries);
+    ++BlockEntries;
+    if (!paused)
+        BlockPlayMicroseconds += static_cast<std::int64_t>(static_cast<double>(frame.FrameSeconds) * 1.0e6);
+    if (BlockPlayMicroseconds >= static_cast<std::int64_t>(ReplayBlockSeconds * 1.0e6) ||
+        BlockEntries >= ReplayBlockEntries || Entries.Bytes.size() >= ReplayBlockBytes)
         WriteBlock();
+}
+
+void ReplayWriter::EndRun()
+{
+    if (RunFrames == 0)
+        return;
+    EncodeRunEntry(RunFrames, RunMicroseconds, Entries);
+    ++BlockEntries;
+    RunFrames = 0;
+    RunMicroseconds = 0;
+}
+
+bool ReplayWriter::NearlyFull() const
+{
+    if (File < 0)
+        return false;
+    // Room for the gathered entries, a run's entry, the largest frame that
+    // could come next (a block's worth of bytes) and the end record.
+    const std::uint64_t need = Written + BlockBound(Entries.Bytes.size() + 32 + ReplayBlockBytes) +
+                               RecordFrameBytes + EndPayloadBytes;
+    return need > MaxBytes || Frames >= std::numeric_limits<std::uint32_t>::max() - 1;
 }
 
 void ReplayWriter::WriteBlock()
 {
-    if (File < 0 || Pending.empty())
+    EndRun();
+    if (File < 0 || BlockFrames == 0)
         return;
+    const std::vector<std::uint8_t> payload = EncodeFrames(BlockStart, BlockFrames, Entries.Bytes);
+    if (payload.empty()) {
+        Fail("a frame block could not be compressed");
+        return;
+    }
     std::vector<std::uint8_t> bytes;
-    AppendRecord(bytes, FramesRecord, EncodeFrames(BlockStart, Pending.data(), Pending.size()));
+    AppendRecord(bytes, FramesRecord, payload);
     if (!Append(bytes))
         return;
-    BlockStart += static_cast<std::uint32_t>(Pending.size());
-    Pending.clear();
+    BlockStart += BlockFrames;
+    BlockFrames = 0;
+    BlockEntries = 0;
+    BlockPlayMicroseconds = 0;
+    Context = FrameContext();
+    Entries.Bytes.clear();
 }
 
-void ReplayWriter::Finish(std::int8_t winner, std::uint64_t worldDigest)
+void ReplayWriter::Finish(const ReplayEnd& ending)
 {
     WriteBlock();
     if (File < 0)
         return;
-    const ReplayEnd end{Frames, winner, worldDigest};
+    ReplayEnd end = ending;
+    end.Frames = Frames;
     const std::string problem = CheckReplayEnd(end);
     if (!problem.empty()) {
         Fail(problem);

@@ -2,33 +2,35 @@
 // plays the match, for that match.
 //
 // The file is created exclusively (no existing entry, a planted link
-// included, is ever opened), mode 0600, and gets the preamble, the header and
-// the start state at once. Frames are gathered and written a block of
-// ReplayBlockFrames at a time; Finish writes the last block and the end
-// record and closes the file. So a crash or a kill keeps every frame up to
-// the last block written.
+// included, is ever opened), mode 0600, locked (flock) while it is written so
+// that no pruning removes it, and gets the preamble, the header and the start
+// state at once. Frames are gathered into blocks; a block is written once it
+// holds a second of play or ReplayBlockEntries entries, and Finish writes the
+// last block and the end record. So a crash or a kill keeps every frame up to
+// the last block written (at most a second of play is lost), and a long pause
+// is one run of a few bytes, written when the pause ends.
 //
 // Recording never stops the game: a failure (no folder, a read-only or full
-// disk, a value outside the format's bounds) says one line naming the file and
-// the reason on the report stream, once, and the writer is quiet from then
-// on. A failed write is cut off the file again, so that a reader never finds
-// part of a block where a whole one should be; a file whose opening records
-// could not be written is removed. Values outside the bounds are found before
-// the file is made.
+// disk, a value outside the format's bounds) says one line naming the file,
+// the reason and the frames the file keeps on the report stream, once, and
+// the writer is quiet from then on. A failed write is cut off the file again,
+// so that a reader finds whole records followed by nothing, a cut recording;
+// a file whose opening records could not be written is removed.
 #pragma once
 
+#include "replay/FrameCoding.h"
+#include "replay/ReplayBytes.h"
 #include "replay/ReplayRecording.h"
 
 #include <cstdint>
 #include <iostream>
 #include <string>
-#include <vector>
 
 class ReplayWriter {
 public:
-    explicit ReplayWriter(std::ostream& report = std::cerr);
+    explicit ReplayWriter(std::ostream& report = std::cerr, std::size_t maxBytes = MaxReplayFileBytes);
     // Writes the frames gathered since the last block, then closes (no end
-    // record: the recording reads as cut short).
+    // record: the recording reads as cut).
     ~ReplayWriter();
     ReplayWriter(const ReplayWriter&) = delete;
     ReplayWriter& operator=(const ReplayWriter&) = delete;
@@ -38,16 +40,20 @@ public:
     bool Open(const std::string& path, const ReplayHeader& header, const ReplayStart& start);
 
     // The same in the replay folder (ReplayFolder.h), under the first free
-    // name for the header's start time and map; then removes the oldest
-    // recordings beyond KeptReplays.
+    // name for the header's start time and map; then prunes the folder.
     bool OpenInReplayFolder(const ReplayHeader& header, const ReplayStart& start);
 
-    // Adds one frame; writes a block when ReplayBlockFrames are gathered.
-    void AddFrame(const ReplayFrame& frame);
+    // Adds one frame. `paused`: the match did not advance in it, so that a
+    // frame that reads nothing new may join a run (FrameCoding.h).
+    void AddFrame(const ReplayFrame& frame, bool paused);
 
-    // Writes the gathered frames, the end record (the frame count is the
+    // True when the next frame might not fit within the file's bound: the
+    // caller then finishes the recording with ReplayFull.
+    bool NearlyFull() const;
+
+    // Writes the gathered frames, the end record (its frame count is the
     // writer's) and closes the file.
-    void Finish(std::int8_t winner, std::uint64_t worldDigest);
+    void Finish(const ReplayEnd& end);
 
     // Open, and nothing failed so far.
     bool Recording() const { return File >= 0; }
@@ -59,6 +65,7 @@ private:
     // Writes the opening records into the file just created; a failure
     // removes the file again.
     bool WriteStart(const std::vector<std::uint8_t>& bytes);
+    void EndRun();
     void WriteBlock();
     // Appends bytes to the file whole, or cuts off what part of them was
     // written and fails.
@@ -67,11 +74,24 @@ private:
     void Close();
 
     std::ostream& Report;
+    std::size_t MaxBytes;
     int File = -1;
     std::string FilePath;
     bool Said = false;
-    std::uint64_t Written = 0;  // bytes of whole records in the file
-    std::uint32_t Frames = 0;   // frames added
+    std::uint64_t Written = 0;   // bytes of whole records in the file
+    std::uint32_t Frames = 0;    // frames added
     std::uint32_t BlockStart = 0;
-    std::vector<ReplayFrame> Pending;
+    std::uint32_t BlockFrames = 0;
+    std::size_t BlockEntries = 0;
+    std::int64_t BlockPlayMicroseconds = 0;
+    FrameContext Context;
+    ByteWriter Entries;
+    std::uint64_t RunFrames = 0;  // the run being gathered
+    std::int64_t RunMicroseconds = 0;
 };
+
+// A block is written once it holds this much play, or this many entries, or
+// this many bytes unpacked.
+constexpr double ReplayBlockSeconds = 1.0;
+constexpr std::size_t ReplayBlockEntries = 4096;
+constexpr std::size_t ReplayBlockBytes = 512u << 10;

@@ -3,6 +3,7 @@
 // sequences of rand(). A map whose walls the bots cannot cross (cliffs of
 // three layers or more between the starts) leaves some of them stuck for good.
 #include "frontend/MapRecipes.h"
+#include "match/FrameLoop.h"
 #include "match/MatchCombatants.h"
 #include "support/TestSupport.h"
 #include "world/DerivedMaps.h"
@@ -35,14 +36,14 @@ TEST_P(MapMatch, EndsWithinTwoMinutesWithAnIdlePlayer)
         MatchCombatants combatants(GetParam().Recipe->StartX, GetParam().Recipe->StartZ);
         UpdateExposure();
         UpdateShadows();
-        bool over = false;
         float played = 0.0f;
-        while (!over && played < Limit) {
-            combatants.ParkTheDead();
-            StepMatchSimulation(combatants, FrameSeconds, over);
+        const MatchFramesResult result = SimulateMatchFrames(combatants, [&played](FrameRead&) {
+            if (played >= Limit)
+                return -1.0f;
             played += FrameSeconds;
-        }
-        EXPECT_TRUE(over) << "seed " << seed << ": health after " << Limit << " s: player "
+            return FrameSeconds;
+        });
+        EXPECT_GE(result.Winner, 0) << "seed " << seed << ": health after " << Limit << " s: player "
                           << combatants.ThePlayer.Health << ", bots " << combatants.Bot1.Health << " "
                           << combatants.Bot2.Health << " " << combatants.Bot3.Health;
     }

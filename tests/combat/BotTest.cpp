@@ -3,6 +3,7 @@
 #include "combat/Bot.h"
 #include "combat/Figure.h"
 #include "combat/Heading.h"
+#include "match/FrameLoop.h"
 #include "match/MatchCombatants.h"
 
 #include <SFML/System/Vector2.hpp>
@@ -347,16 +348,20 @@ TEST_F(BotTest, BotsOnOneSpotPartFireAndFinishTheMatch)
                 PlaceBot(bot, spot.x, spot.y);
             }
             std::vector<bool> fired(4, false);
-            for (int frame = 0; frame < 30; ++frame) {
-                match.ParkTheDead();
-                std::vector<float> timers(4, 0.0f);
-                for (const int number : group.OnTheSpot)
-                    timers[number] = BotNumbered(match, number).ShotTimer;
-                bool over = false;
-                StepMatchSimulation(match, 0.1f, over);
-                for (const int number : group.OnTheSpot)
-                    fired[number] = fired[number] || BotNumbered(match, number).ShotTimer < timers[number];
-            }
+            std::vector<float> timers(4, 0.0f);
+            int frame = 0;
+            SimulateMatchFrames(
+                match,
+                [&](FrameRead&) {
+                    for (const int number : group.OnTheSpot)
+                        timers[number] = BotNumbered(match, number).ShotTimer;
+                    return frame++ < 30 ? 0.1f : -1.0f;
+                },
+                {[&](const FrameDone&) {
+                    for (const int number : group.OnTheSpot)
+                        fired[number] = fired[number] || BotNumbered(match, number).ShotTimer < timers[number];
+                    return true;
+                }});
             for (const int number : group.OnTheSpot) {
                 const Bot& bot = BotNumbered(match, number);
                 EXPECT_TRUE(fired[number]) << "bot " << number << " has not fired";

@@ -1,7 +1,10 @@
 #include "CombatFixture.h"
 
 #include "match/Combatants.h"
+#include "match/FrameLoop.h"
 #include "match/MatchCombatants.h"
+
+#include <utility>
 
 class MatchTest : public CombatTest {
 protected:
@@ -139,6 +142,26 @@ TEST_F(HitTest, TruncationIsTowardZeroAroundTheOrigin)
     EXPECT_EQ(Match.Bot1.Health, 39.0f);
 }
 
+// What one frame of the match's loop left.
+struct Played {
+    std::string Line;  // on the banner for the next frame
+    bool Over = false;
+};
+
+// Plays one running frame of these seconds through the match's loop.
+Played PlayFrame(MatchCombatants& match, float seconds)
+{
+    Played played;
+    bool first = true;
+    SimulateMatchFrames(
+        match, [&first, seconds](FrameRead&) { return std::exchange(first, false) ? seconds : -1.0f; },
+        {[&played](const FrameDone& done) {
+            played = Played{done.Banner.getString().toAnsiString(), done.Over};
+            return true;
+        }});
+    return played;
+}
+
 // A match where only the player lives, with nothing flying.
 class WinnerTest : public MatchTest {
 protected:
@@ -150,26 +173,25 @@ TEST_F(WinnerTest, QuarterSecondFramesEndAtTheNinthWinnerFrame)
     Match.Bot1.Health = 0.0f;
     Match.Bot2.Health = 0.0f;
     Match.Bot3.Health = 0.0f;
-    bool over = false;
     for (int frame = 1; frame <= 8; ++frame) {
-        Match.ParkTheDead();
-        EXPECT_EQ(StepMatchSimulation(Match, 0.25f, over), "Player Wins");
-        EXPECT_FALSE(over) << "frame " << frame;
+        const Played played = PlayFrame(Match, 0.25f);
+        EXPECT_EQ(played.Line, "Player Wins");
+        EXPECT_FALSE(played.Over) << "frame " << frame;
     }
     EXPECT_EQ(Match.WinTimer, 2.0f);
-    EXPECT_EQ(StepMatchSimulation(Match, 0.25f, over), "Player Wins");
-    EXPECT_TRUE(over);
+    const Played ninth = PlayFrame(Match, 0.25f);
+    EXPECT_EQ(ninth.Line, "Player Wins");
+    EXPECT_TRUE(ninth.Over);
 }
 
 TEST_F(WinnerTest, NoWinnerWhileTwoLive)
 {
     Match.Bot1.Health = 0.0f;
     Match.Bot2.Health = 0.0f;
-    bool over = false;
-    EXPECT_EQ(StepMatchSimulation(Match, 0.25f, over), "");
+    EXPECT_EQ(PlayFrame(Match, 0.25f).Line, "");
     EXPECT_EQ(Match.WinTimer, 0.0f);
     Match.ThePlayer.Health = 0.0f;
-    EXPECT_EQ(StepMatchSimulation(Match, 0.25f, over), "Bot3 Wins");
+    EXPECT_EQ(PlayFrame(Match, 0.25f).Line, "Bot3 Wins");
     EXPECT_EQ(Match.WinTimer, 0.25f);
 }
 
@@ -220,8 +242,7 @@ TEST_F(WinnerTest, TheLastSurvivorKilledInFlightEndsOnBotThree)
     FlatWorld(6);
     Match.Bot3.PosY = Match.Bot3.PrevY = -5.0f;
     FireBullet(49.0f, -4.0f, 89.5f, 0.0f, 0.0f, 1);
-    bool over = false;
-    EXPECT_EQ(StepMatchSimulation(Match, 0.25f, over), "Bot3 Wins");
+    EXPECT_EQ(PlayFrame(Match, 0.25f).Line, "Bot3 Wins");
     EXPECT_EQ(Match.Bot3.Health, 0.0f);
     EXPECT_EQ(Match.WinTimer, 1.0f) << "four checks held";
 }

@@ -5,6 +5,7 @@
 #include "CombatFixture.h"
 
 #include "combat/Figure.h"
+#include "match/FrameLoop.h"
 #include "match/MatchCombatants.h"
 #include "world/DerivedMaps.h"
 
@@ -161,19 +162,26 @@ void PlayMatch(std::mt19937& random, const SoakMatch& how, long& frames)
     if (how.PlayerDead)
         match.ThePlayer.Health = 0.0f;
     double simulated = 0.0;
-    bool over = false;
-    while (!over) {
-        ASSERT_LT(simulated, SimulatedSecondsLimit) << "the match stalled: " << Describe(match);
-        if (how.Scripted)
-            ScriptInput(random);
-        const float frameSeconds = FrameSeconds(random, how.LongestStall);
-        match.ParkTheDead();  // the drawing step of the frame
-        StepMatchSimulation(match, frameSeconds, over);
-        simulated += frameSeconds;
-        ++frames;
-        const std::string faults = Faults(match);
-        ASSERT_TRUE(faults.empty()) << faults << "after " << simulated << " s";
-    }
+    std::string failure;
+    // The match's own loop, fed ragged frames; it ends when the match does.
+    SimulateMatchFrames(
+        match,
+        [&](FrameRead&) {
+            if (how.Scripted)
+                ScriptInput(random);
+            return FrameSeconds(random, how.LongestStall);
+        },
+        {[&](const FrameDone& done) {
+            simulated += done.FrameSeconds;
+            ++frames;
+            const std::string faults = Faults(match);
+            if (!faults.empty())
+                failure = faults + "after " + std::to_string(simulated) + " s";
+            else if (simulated >= SimulatedSecondsLimit)
+                failure = "the match stalled: " + Describe(match);
+            return failure.empty();
+        }});
+    ASSERT_TRUE(failure.empty()) << failure;
     if (std::getenv("BRIMOLUND_SOAK_VERBOSE"))
         std::printf("%.1f s of play, winner line after %s\n", simulated,
                     match.ThePlayer.Health > 0.0f ? "the player's win" : "a bot's win");
@@ -246,17 +254,19 @@ TEST_F(SoakTest, EnormousFramesStayFinite)
         GameInput->SetMouseButton(sf::Mouse::Left, true);
         GameInput->SetMouseButton(sf::Mouse::Right, true);
         GameInput->SetMousePosition(700, 100);
-        for (int frame = 0; frame < 6; ++frame) {
-            match.ParkTheDead();
-            bool over = false;
-            StepMatchSimulation(match, frameSeconds, over);
-            const std::string faults = Faults(match);
-            ASSERT_TRUE(faults.empty()) << faults;
-            // Between updates the positions may lie far outside the world;
-            // the figures' shadow walk must stay inside the grid all the same.
-            FigureShadowed(match.ThePlayer.PosX, match.ThePlayer.PosY, match.ThePlayer.PosZ);
-            FigureShadowed(match.Bot1.PosX, match.Bot1.PosY, match.Bot1.PosZ);
-        }
+        int frame = 0;
+        SimulateMatchFrames(
+            match, [&frame, frameSeconds](FrameRead&) { return frame++ < 6 ? frameSeconds : -1.0f; },
+            {[&match](const FrameDone&) {
+                const std::string faults = Faults(match);
+                EXPECT_TRUE(faults.empty()) << faults;
+                // Between updates the positions may lie far outside the
+                // world; the figures' shadow walk must stay inside the grid
+                // all the same.
+                FigureShadowed(match.ThePlayer.PosX, match.ThePlayer.PosY, match.ThePlayer.PosZ);
+                FigureShadowed(match.Bot1.PosX, match.Bot1.PosY, match.Bot1.PosZ);
+                return faults.empty();
+            }});
         ClearBullets();
     }
 }

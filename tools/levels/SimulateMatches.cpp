@@ -4,6 +4,7 @@
 // match is over (or that it was not over after the limit) and who won.
 // Run in the data directory. Usage: simulate_matches [seeds] [limit seconds]
 #include "frontend/MapRecipes.h"
+#include "match/FrameLoop.h"
 #include "match/MatchCombatants.h"
 #include "world/DerivedMaps.h"
 #include "world/WorldGrids.h"
@@ -30,14 +31,21 @@ int main(int argc, char** argv)
             MatchCombatants combatants(map.Recipe->StartX, map.Recipe->StartZ);
             UpdateExposure();
             UpdateShadows();
-            bool over = false;
             std::string line;
             float played = 0.0f;
-            while (!over && played < limit) {
-                combatants.ParkTheDead();
-                line = StepMatchSimulation(combatants, FrameSeconds, over);
-                played += FrameSeconds;
-            }
+            const MatchFramesResult result = SimulateMatchFrames(
+                combatants,
+                [&played, limit](FrameRead&) {
+                    if (played >= limit)
+                        return -1.0f;
+                    played += FrameSeconds;
+                    return FrameSeconds;
+                },
+                {[&line](const FrameDone& done) {
+                    line = done.Banner.getString().toAnsiString();
+                    return true;
+                }});
+            const bool over = result.Winner >= 0;
             std::cout << map.Name << " seed " << seed << ": "
                       << (over ? "over after " + std::to_string(static_cast<int>(played)) + " s, " + line
                                : "not over after " + std::to_string(static_cast<int>(limit)) + " s")

@@ -1,13 +1,14 @@
 // Records the scripted matches whose recordings the tests keep
 // (tests/replay/golden/<map>.replay) and check with --check-replay: one on
 // Canyon and one on Island, played without a window through the match's own
-// frame steps and recorder, with a scripted player. Every run gives the same
+// frame loop and recorder, with a scripted player. Every run gives the same
 // matches; they must be recorded anew when the rules of a match change on
 // purpose (the README says how).
 // Usage: make_golden_replays <folder>
 #include "combat/Bullet.h"
 #include "frontend/MapRecipes.h"
 #include "match/MatchCombatants.h"
+#include "match/FrameLoop.h"
 #include "match/MatchFrame.h"
 #include "match/MatchRecorder.h"
 #include "combat/Player.h"
@@ -33,7 +34,7 @@ constexpr float Tau = 6.2831853f;
 // second, fires at a pointer circling the middle, blasts every three
 // seconds; pauses with P for half a second at 4 s; loses the focus at 8 s
 // (the match pauses) and resumes with Space half a second later.
-void ScriptFrame(int i, ReplayFrame& input, std::vector<sf::Event>& events)
+void ScriptFrame(int i, ReplayInput& input, std::vector<sf::Event>& events)
 {
     static const std::uint8_t Legs[] = {ReplayKeyW, ReplayKeyD, ReplayKeyS, ReplayKeyA};
     input.Keys = Legs[(i / 60) % 4];
@@ -71,26 +72,21 @@ bool Record(const MapRecipe& recipe, const std::filesystem::path& file)
     MatchRecorder recorder(recipe.Name, recipe.StartX, recipe.StartZ, file.string());
     if (!recorder.Recording())
         return false;
-    sf::Text banner;
-    MatchEventState state;
-    bool won = false;
-    for (int i = 0; i < Frames && !won; ++i) {
-        recorder.BeginFrame();
-        ReplayFrame input;
-        std::vector<sf::Event> events;
-        ScriptFrame(i, input, events);
-        state.FocusAway = false;
-        state.Handled.clear();
-        for (const sf::Event& event : events)
-            ApplyMatchEvent(event, state);
-        SettleFocus(state, false);
-        recorder.NoteEvents(state.Handled);
-        SetFrameInput(input, *GameInput);
-        recorder.NoteInput(*GameInput);
-        won = AdvanceMatch(combatants, state.Paused, FrameSeconds, banner);
-        recorder.EndFrame(FrameSeconds, combatants);
-    }
-    recorder.Finish(won ? WinnerOnBanner(banner) : -1);
+    // The script as the match's frame source: no window, frames of a
+    // sixtieth of a second.
+    int frame = 0;
+    const MatchFramesResult result = SimulateMatchFrames(
+        combatants,
+        [&frame](FrameRead& read) {
+            if (frame == Frames)
+                return -1.0f;
+            ReplayInput input;
+            ScriptFrame(frame++, input, read.Events);
+            SetInput(input, *GameInput);
+            return FrameSeconds;
+        },
+        {recorder.Sink()});
+    recorder.Finish(result.Winner >= 0 ? result.Winner : ReplayClosed, combatants);
     std::cout << file.string() << ": " << recorder.Path() << " written\n";
     return true;
 }

@@ -1,0 +1,71 @@
+// The frames of a recording as bytes: how a run of frames is written inside a
+// frame block, and read back one frame at a time. Owned by the replay
+// library; docs/replay-format.md gives the layout field by field.
+//
+// Each frame is written as a difference from the frame before it in the same
+// block (its duration, every person's pointer), so a block reads on its own.
+// A frame that reads nothing new (a paused frame with the same input as the
+// one before, no events, no rand() values and no digest) joins a run: one
+// entry for any number of such frames, with their summed duration, so that
+// a long pause costs a few bytes. A run gives each of its frames an equal
+// share of that sum back, to the microsecond; a paused frame's duration only
+// moves the view, never the match.
+#pragma once
+
+#include "replay/ReplayBytes.h"
+#include "replay/ReplayRecording.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// What a frame is written relative to: the frame before it in its block.
+struct FrameContext {
+    bool HasFrame = false;            // a frame was written in this block
+    std::int64_t Microseconds = 0;    // the last whole-microsecond duration
+    std::uint8_t Humans = 1;
+    std::array<ReplayInput, ReplaySeats> Inputs{};
+};
+
+// The whole microseconds that give exactly these seconds, or -1 when none do
+// (a duration the frame clock did not measure).
+std::int64_t ExactMicroseconds(float seconds);
+
+// Whether `frame` may join a run after the block's last frame: paused (the
+// caller knows), exact to the microsecond, with the same people and input,
+// and nothing else read or kept.
+bool JoinsRun(const ReplayFrame& frame, const FrameContext& context);
+
+// Appends one frame entry and moves the context on. The frame must pass
+// CheckReplayFrame.
+void EncodeFrameEntry(const ReplayFrame& frame, FrameContext& context, ByteWriter& out);
+// Appends a run of `count` frames (at least 1) lasting `microseconds` in all,
+// each like the context's last frame; the context must hold a frame.
+void EncodeRunEntry(std::uint64_t count, std::int64_t microseconds, ByteWriter& out);
+
+// Reads a block's entries one frame at a time.
+class FrameDecoder {
+public:
+    FrameDecoder(const std::uint8_t* data, std::size_t size) : In(data, size) {}
+
+    // The next frame, checked against every bound; false with the reason in
+    // Why() when the bytes break one, or hold no further frame.
+    bool Next(ReplayFrame& frame);
+    // True when every byte was read and no run is left over.
+    bool Done() const { return In.Ok() && In.Left() == 0 && RunLeft == 0; }
+    const std::string& Why() const { return Problem; }
+
+private:
+    bool Fail(const std::string& reason);
+    bool Entry(ReplayFrame& frame);
+    void Run();
+    bool RunFrame(ReplayFrame& frame);
+
+    ByteReader In;
+    FrameContext Context;
+    std::uint64_t RunLeft = 0;       // frames of the current run still to give
+    std::uint64_t RunCount = 0;
+    std::int64_t RunMicroseconds = 0;
+    std::uint64_t RunGiven = 0;
+    std::string Problem;
+};
