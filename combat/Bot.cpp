@@ -16,17 +16,13 @@ namespace {
 constexpr unsigned StatusCharacterSize = 35;
 constexpr float StatusLineSpacing = 50.0f;
 
-std::string BotStatusText(int number, float health)
-{
-    return "Bot" + std::to_string(number) + ": " + HealthText(health);
-}
 
 }  // namespace
 
 Bot::Bot(float x, float y, float z, int number)
     : PosX(x), PosY(y), PosZ(z), PrevX(x), PrevY(y), PrevZ(z), Number(number),
       Health(StartHealth),
-      HudLine(MakeHudText(BotStatusText(number, StartHealth), StatusCharacterSize, 0.0f,
+      HudLine(MakeHudText("Bot" + std::to_string(number) + ": " + HealthText(StartHealth), StatusCharacterSize, 0.0f,
                           StatusLineSpacing * static_cast<float>(number)))
 {
 }
@@ -56,6 +52,11 @@ void Bot::Update(float frameSeconds, float playerX, float playerZ, float otherAX
 {
     if (!(Health > 0.0f))
         return;
+    if (ByHand) {
+        PlayByHand(*this, *ByHand, frameSeconds);
+        RefreshHudLine();
+        return;
+    }
     const TargetPoint target = ChooseTarget(playerX, playerZ, otherAX, otherAZ, otherBX, otherBZ);
     FollowTerrain(*this);
     MoveAndFire(target, frameSeconds);
@@ -110,9 +111,15 @@ void Bot::FireAt(TargetPoint target)
     const float heading = HeadingRadians(aim + spread);
     FireBullet(PosX, PosY + 1.0f, PosZ, std::sin(heading), std::cos(heading), Number);
     ShotTimer = 0.0f;
+    ++Shots;
 }
 
 void Bot::RefreshHudLine()
 {
-    HudLine.setString(BotStatusText(Number, Health));
+    HudLine.setString(Name() + ": " + HealthText(Health));
+}
+
+std::string Bot::Name() const
+{
+    return ByHand ? "Player " + std::to_string(Number + 1) : "Bot" + std::to_string(Number);
 }

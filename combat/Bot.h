@@ -16,7 +16,12 @@
 // match's course depends on the sequence of rand values drawn.
 #pragma once
 
+#include "combat/Hands.h"
+
 #include <SFML/Graphics/Text.hpp>
+
+#include <optional>
+#include <string>
 
 // A point a bot aims at: one of the positions passed to its update.
 struct TargetPoint {
@@ -36,7 +41,8 @@ public:
     // other bots (other A is the lower-numbered, other B the higher one), each
     // read right before the call. A bot standing exactly on its target's x
     // and z backs off along its own heading (above), and fires if its step
-    // took it off the target.
+    // took it off the target. A place that a person plays (ByHand) follows
+    // their hands instead (combat/Hands.h).
     void Update(float frameSeconds, float playerX, float playerZ, float otherAX, float otherAZ,
                 float otherBX, float otherBZ);
 
@@ -56,7 +62,16 @@ public:
     float ShotTimer = 0.0f;
     int Number = 0;        // 1..3; also the Owner of its bullets
     float Health = 0.0f;   // alive while greater than 0
-    sf::Text HudLine;      // "Bot", Number, ": " and the health, at (0, 50 * Number)
+    sf::Text HudLine;      // its name (Name), ": " and the health, at (0, 50 * Number)
+    int Shots = 0;         // fired in this match
+    int Blasts = 0;
+    int HitsTaken = 0;
+    // Set while a person plays this place (a guest over the network): then
+    // it is "Player 2" to "Player 4" instead of "Bot1" to "Bot3".
+    std::optional<Hands> ByHand;
+
+    // "Bot2", or "Player 3" while played by hand.
+    std::string Name() const;
 
 private:
     float StepHeadingRadians(TargetPoint target) const;

@@ -65,12 +65,13 @@ void FollowTerrain(Combatant& combatant)
 }
 
 // The explosion around a combatant at its current position; restarts its
-// blast timer.
+// blast timer and counts it.
 template <class Combatant>
 void Blast(Combatant& combatant)
 {
     BlastCrater(combatant.PosX, combatant.PosY, combatant.PosZ);
     combatant.BlastTimer = 0.0f;
+    ++combatant.Blasts;
 }
 
 // The first step of drawing: a dead combatant is moved to its parking x, out

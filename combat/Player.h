@@ -4,6 +4,8 @@
 // match; its bullets belong to BulletList.
 #pragma once
 
+#include "combat/Hands.h"
+
 #include <SFML/Graphics/Text.hpp>
 
 class Player {
@@ -14,8 +16,9 @@ public:
     // x = -100 and draws nothing. Needs MainWindow.
     void Draw();
 
-    // One frame of play (terrain, camera focus, keys, blast, F1, shot, timers,
-    // status line) while alive; then, alive or dead, StepBullets.
+    // One frame of play by the player's hands (combat/Hands.h: terrain,
+    // camera focus, keys, blast, F1, shot, timers) and the status line while
+    // alive; then, alive or dead, StepBullets.
     void Update(float frameSeconds);
 
     float PosX = 0.0f;  // minimum-x edge of the figure
@@ -28,14 +31,15 @@ public:
     float ShotTimer = 0.0f;   // seconds since the last shot
     float Health = 0.0f;      // alive while greater than 0
     sf::Text HudLine;         // "Player: " and the health, at (0, 0)
-
-private:
-    void Walk(float step);
-    void Shoot();
+    int Shots = 0;            // fired in this match
+    int Blasts = 0;
+    int HitsTaken = 0;
+    // Whose hands play it: GameInput's, followed by the camera, saving the
+    // level with F1, unless the match says otherwise (a network guest's
+    // screen follows its own place).
+    Hands Controls;
 };
 
-constexpr float PlayerBlastInterval = 2.0f;  // seconds; the timer must be greater
-
-// Whether F1 saves the level: false while a recording is played back or
-// checked, which replays the match but writes nothing.
+// Whether F1 saves the level at all: false while a recording is played back
+// or checked, which replays the match but writes nothing.
 extern bool PlayerSavesLevel;

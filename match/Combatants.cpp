@@ -33,17 +33,33 @@ bool WithinHitBox(const Bullet& bullet, const Combatant& combatant)
            TruncatedGap(combatant.PosZ, bullet.PosZ) < HitReachZ;
 }
 
-// The Health of the first combatant, other than the shooter, that this
-// bullet hits; null when none.
-float* HitTarget(const Bullet& bullet, Player& player, Bot& bot1, Bot& bot2, Bot& bot3)
+// What a hit changes of a combatant.
+struct Target {
+    float* Health = nullptr;
+    int* HitsTaken = nullptr;
+};
+
+// The first combatant, other than the shooter, that this bullet hits; none
+// when Health is null.
+Target HitTarget(const Bullet& bullet, Player& player, Bot& bot1, Bot& bot2, Bot& bot3)
 {
     if (bullet.Owner != PlayerOwner && WithinHitBox(bullet, player))
-        return &player.Health;
+        return {&player.Health, &player.HitsTaken};
     for (Bot* bot : {&bot1, &bot2, &bot3}) {
         if (bullet.Owner != bot->Number && WithinHitBox(bullet, *bot))
-            return &bot->Health;
+            return {&bot->Health, &bot->HitsTaken};
     }
-    return nullptr;
+    return {};
+}
+
+// The winner's line of a bot's place: its number's, or, played by hand, the
+// person's ("Player 2" in place 1).
+const char* WinnerLine(const Bot& bot)
+{
+    static const char* const BotLines[] = {"", "Bot1 Wins", "Bot2 Wins", "Bot3 Wins"};
+    static const char* const PersonLines[] = {"", "Player 2 Wins", "Player 3 Wins", "Player 4 Wins"};
+    const int place = bot.Number >= 1 && bot.Number <= 3 ? bot.Number : 0;
+    return bot.ByHand ? PersonLines[place] : BotLines[place];
 }
 
 }  // namespace
@@ -51,8 +67,10 @@ float* HitTarget(const Bullet& bullet, Player& player, Bot& bot1, Bot& bot2, Bot
 void ResolveBulletHits(Player& player, Bot& bot1, Bot& bot2, Bot& bot3)
 {
     for (Bullet* bullet : BulletList) {
-        if (float* health = HitTarget(*bullet, player, bot1, bot2, bot3)) {
-            *health -= 1.0f;
+        const Target target = HitTarget(*bullet, player, bot1, bot2, bot3);
+        if (target.Health) {
+            *target.Health -= 1.0f;
+            ++*target.HitsTaken;
             RemoveBullet(bullet);  // the walk ends with the first hit
             return;
         }
@@ -75,10 +93,10 @@ const char* CheckWinners(const Player& player, const Bot& bot1, const Bot& bot2,
     if (!Dead(player.Health))
         return line;
     if (bot2Dead && bot3Dead)
-        holds("Bot1 Wins");
+        holds(WinnerLine(bot1));
     if (bot1Dead && bot3Dead)
-        holds("Bot2 Wins");
+        holds(WinnerLine(bot2));
     if (bot1Dead && bot2Dead)
-        holds("Bot3 Wins");
+        holds(WinnerLine(bot3));
     return line;
 }

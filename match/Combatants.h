@@ -13,12 +13,14 @@ constexpr float WinDisplaySeconds = 2.0f;  // WinTimer must be greater to end th
 // Applies at most one hit: the first bullet in list order that lies within
 // the hit box of a combatant other than its shooter (coordinates truncated:
 // |dx| < 2, |dy| < 4, |dz| < 2; the player, then bots 1 to 3) lowers that
-// combatant's Health by 1 and is removed. Health is not looked at.
+// combatant's Health by 1, counts it among its HitsTaken, and is removed.
+// Health is not looked at.
 void ResolveBulletHits(Player& player, Bot& bot1, Bot& bot2, Bot& bot3);
 
 // The winner checks, in order, each asking that every other combatant is
 // dead; a living player skips the bots' checks. Every check that holds adds
 // frameSeconds to winTimer. Returns the line of the last check that held
-// ("Player Wins", "Bot1 Wins", ...), or null when none did.
+// ("Player Wins", "Bot1 Wins", ..., or "Player 2 Wins" ... for a place played
+// by hand), or null when none did.
 const char* CheckWinners(const Player& player, const Bot& bot1, const Bot& bot2, const Bot& bot3,
                          float frameSeconds, float& winTimer);

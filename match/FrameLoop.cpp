@@ -3,7 +3,9 @@
 #include "match/Camera.h"
 #include "match/MatchBanner.h"
 #include "match/MatchCombatants.h"
+#include "match/MatchRecorder.h"
 #include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 #include "platform/ScreenRedraw.h"
 
 namespace {
@@ -76,6 +78,7 @@ MatchFramesResult PlayMatchFrames(MatchCombatants& combatants, FrameSource& sour
                 picture->Show(combatants, banner, read.Draw, read.Events.empty());
             continue;
         }
+        combatants.TakeHands(read.Humans, read.Inputs);
         events.FocusAway = false;
         events.Handled.clear();
         for (const sf::Event& event : read.Events)
@@ -88,7 +91,7 @@ MatchFramesResult PlayMatchFrames(MatchCombatants& combatants, FrameSource& sour
         const float frameSeconds = source.Seconds();
         const bool over = AdvanceMatch(combatants, events.Paused, frameSeconds, banner);
 
-        const FrameDone done{result.Frames, frameSeconds, events, combatants, banner, over};
+        const FrameDone done{result.Frames, read, frameSeconds, events, combatants, banner, over};
         ++result.Frames;
         bool goOn = !over;
         for (const FrameSink& sink : sinks)
@@ -107,6 +110,7 @@ MatchFramesResult SimulateMatchFrames(MatchCombatants& combatants, const std::fu
     float seconds = 0.0f;
     FrameSource script{[&](FrameRead& read) {
                            seconds = next(read);
+                           read.Inputs[0] = NoteInput(*GameInput);
                            return seconds >= 0.0f;
                        },
                        [&seconds] { return seconds; }};

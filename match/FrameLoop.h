@@ -15,6 +15,9 @@
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include "replay/ReplayRecording.h"
+
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -32,6 +35,10 @@ struct FrameRead {
     // Whether steps 2 to 6 draw the frame: a source that runs behind the
     // time it keeps skips them to catch up.
     bool Draw = true;
+    // Who plays which place and what they do (MatchCombatants::TakeHands):
+    // the player's place always; the others when a network guest plays them.
+    std::uint8_t Humans = 1;
+    std::array<ReplayInput, ReplaySeats> Inputs{};
     // The frame is only shown: the match does not advance, no time passes,
     // no sink is told (a playback held by its viewer). Events then holds the
     // window events the source took, which only tell that the picture may
@@ -40,9 +47,10 @@ struct FrameRead {
 };
 
 struct FrameSource {
-    // Step 1: the frame's events, and the input of every person in GameInput
-    // (and, for a recording, the rand() values the frame draws). False when
-    // there is no further frame (the window closed, the recording ended).
+    // Step 1: the frame's events and every person's input (and, for a
+    // recording, the rand() values the frame draws; for the viewer's camera,
+    // GameInput). False when there is no further frame (the window closed,
+    // the recording ended).
     std::function<bool(FrameRead&)> Read;
     // Step 7: the frame's duration in seconds, taken after it was presented.
     std::function<float()> Seconds;
@@ -51,6 +59,7 @@ struct FrameSource {
 // What the sinks are told after each frame.
 struct FrameDone {
     int Frame = 0;              // 0 for the match's first
+    const FrameRead& Read;      // what the source gave
     float FrameSeconds = 0.0f;
     const MatchEventState& Events;  // the pause the frame ran in and the events it kept
     const MatchCombatants& Combatants;
@@ -83,8 +92,8 @@ MatchFramesResult PlayMatchFrames(MatchCombatants& combatants, FrameSource& sour
                                   const std::vector<FrameSink>& sinks, FrameView* view);
 
 // A match played without a window by a script, through the same loop: before
-// each frame `next` sets the frame's events in `read` and every person's
-// input in GameInput and gives its duration in seconds, or a negative value
+// each frame `next` sets the frame's events in `read` and the player's input
+// in GameInput (the others' in `read`) and gives its duration in seconds, or a negative value
 // when there is no further frame; the sinks are told as always. For the
 // tools, the benchmarks and the tests that play whole matches.
 MatchFramesResult SimulateMatchFrames(MatchCombatants& combatants, const std::function<float(FrameRead&)>& next,

@@ -2,6 +2,7 @@
 
 #include "combat/Figure.h"
 #include "match/Combatants.h"
+#include "match/MatchRecorder.h"
 
 MatchCombatants::MatchCombatants(float startX, float startZ)
     : ThePlayer(startX, StartHeight, startZ),
@@ -41,4 +42,34 @@ bool MatchCombatants::CheckWinner(float frameSeconds, sf::Text& banner)
     if (const char* line = CheckWinners(ThePlayer, Bot1, Bot2, Bot3, frameSeconds, WinTimer))
         banner.setString(line);
     return WinTimer > WinDisplaySeconds;
+}
+
+void MatchCombatants::TakeHands(std::uint8_t humans, const std::array<ReplayInput, ReplaySeats>& inputs)
+{
+    Humans = humans;
+    for (int place = 0; place < ReplaySeats; ++place)
+        SetInput(inputs[static_cast<std::size_t>(place)], Inputs[static_cast<std::size_t>(place)]);
+    ThePlayer.Controls = Hands{&Inputs[0], 0, OwnPlace == 0, OwnPlace == 0};
+    for (int place = 1; place < ReplaySeats; ++place) {
+        Bot& bot = PlaceBot(place);
+        if (humans & (1u << place))
+            bot.ByHand = Hands{&Inputs[static_cast<std::size_t>(place)], place, OwnPlace == place, OwnPlace == place};
+        else
+            bot.ByHand.reset();
+    }
+}
+
+Bot& MatchCombatants::PlaceBot(int place)
+{
+    return place == 1 ? Bot1 : place == 2 ? Bot2 : Bot3;
+}
+
+const Bot& MatchCombatants::PlaceBot(int place) const
+{
+    return place == 1 ? Bot1 : place == 2 ? Bot2 : Bot3;
+}
+
+std::string PlaceName(const MatchCombatants& combatants, int place)
+{
+    return place == 0 ? "Player" : combatants.PlaceBot(place).Name();
 }

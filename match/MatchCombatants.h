@@ -7,6 +7,8 @@
 
 #include "combat/Bot.h"
 #include "combat/Player.h"
+#include "platform/InputState.h"
+#include "replay/ReplayRecording.h"
 
 #include <SFML/Graphics/Text.hpp>
 
@@ -38,9 +40,30 @@ public:
     // banner. True when the match is over (WinTimer past two seconds).
     bool CheckWinner(float frameSeconds, sf::Text& banner);
 
+    // Who plays each place this frame and what they do (the frame loop's
+    // step 1): bit s of `humans` for a person in place s (the player's place
+    // always), inputs[s] their input. A bot's place with a person is played
+    // by hand (combat/Hands.h); a place whose person has gone goes on as its
+    // bot from this frame. Until the first call the player reads GameInput
+    // (tests that drive the combatants without a frame loop).
+    void TakeHands(std::uint8_t humans, const std::array<ReplayInput, ReplaySeats>& inputs);
+
+    // The bot of place 1..3.
+    Bot& PlaceBot(int place);
+    const Bot& PlaceBot(int place) const;
+
     Player ThePlayer;
     Bot Bot1;
     Bot Bot2;
     Bot Bot3;
     float WinTimer = 0.0f;  // seconds of running play with a winner decided
+    // The place this screen follows with its camera and whose F1 saves the
+    // level: the player's, but on a network guest's screen the guest's.
+    int OwnPlace = 0;
+    std::uint8_t Humans = 1;
+    std::array<InputState, ReplaySeats> Inputs;
 };
+
+// The name of place `place` as the match shows it: "Player", "Bot2", or
+// "Player 3" for a bot's place played by hand.
+std::string PlaceName(const MatchCombatants& combatants, int place);

@@ -93,8 +93,8 @@ int WinnerOnBanner(const sf::Text& banner)
     const std::string line = banner.getString().toAnsiString();
     if (line == "Player Wins")
         return 0;
-    for (int bot = 1; bot <= 3; ++bot)
-        if (line == "Bot" + std::to_string(bot) + " Wins")
-            return bot;
+    for (int place = 1; place <= 3; ++place)
+        if (line == "Bot" + std::to_string(place) + " Wins" || line == "Player " + std::to_string(place + 1) + " Wins")
+            return place;
     return -1;
 }

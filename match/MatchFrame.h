@@ -48,8 +48,8 @@ bool DrawMatchFrame(MatchCombatants& combatants, BloomEffect& bloom, const sf::T
 // on `banner` the line the next frame shows; true when the match is over.
 bool AdvanceMatch(MatchCombatants& combatants, bool paused, float frameSeconds, sf::Text& banner);
 
-// The combatant whose line the banner shows ("Player Wins" 0, "Bot2 Wins"
-// 2), or -1 for any other line.
+// The place whose winner's line the banner shows ("Player Wins" 0, "Bot2
+// Wins" and "Player 3 Wins" 2), or -1 for any other line.
 int WinnerOnBanner(const sf::Text& banner);
 
 // The effect file of every match.

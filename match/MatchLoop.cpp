@@ -54,6 +54,7 @@ private:
             read.Events.push_back(event);
         }
         read.WindowHasFocus = WindowHasFocus();
+        read.Inputs[0] = NoteInput(*GameInput);
         return true;
     }
 

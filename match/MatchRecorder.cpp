@@ -165,7 +165,8 @@ bool MatchRecorder::Frame(const FrameDone& done)
     }
     ReplayFrame frame;
     frame.FrameSeconds = done.FrameSeconds;
-    frame.Inputs[0] = NoteInput(*GameInput);
+    frame.Humans = done.Read.Humans;
+    frame.Inputs = done.Read.Inputs;
     for (const sf::Event& event : done.Events.Handled)
         frame.Events.push_back(ToReplayEvent(event));
     frame.Randoms.swap(Randoms);

@@ -67,6 +67,8 @@ public:
             return false;
         for (const ReplayEvent& event : Current.Events)
             read.Events.push_back(ToWindowEvent(event));
+        read.Humans = Current.Humans;
+        read.Inputs = Current.Inputs;
         SetInput(Current.Inputs[0], *GameInput);
         Drawn = 0;
         return true;

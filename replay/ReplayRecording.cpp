@@ -123,12 +123,13 @@ std::string CheckReplayEnd(const ReplayEnd& end)
     return {};
 }
 
-std::string ReplayEndingName(int ending)
+std::string ReplayEndingName(int ending, std::uint8_t humans)
 {
     if (ending == 0)
         return "Player Wins";
     if (ending >= 1 && ending <= ReplayLastCombatant)
-        return "Bot" + std::to_string(ending) + " Wins";
+        return (humans & (1u << ending)) ? "Player " + std::to_string(ending + 1) + " Wins"
+                                         : "Bot" + std::to_string(ending) + " Wins";
     if (ending == ReplayFull)
         return "recording full";
     return "closed";

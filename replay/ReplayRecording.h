@@ -169,9 +169,10 @@ std::string CheckReplayStart(const ReplayStart& start);
 // Empty when the end respects every bound, else the reason.
 std::string CheckReplayEnd(const ReplayEnd& end);
 
-// How a match ended, in words: "Player Wins", "Bot2 Wins", "closed",
-// "recording full".
-std::string ReplayEndingName(int ending);
+// How a match ended, in words: "Player Wins", "Bot2 Wins" (or "Player 3
+// Wins" when a person played place 2 at the end: bit 2 of `humans`),
+// "closed", "recording full".
+std::string ReplayEndingName(int ending, std::uint8_t humans = 1);
 
 // A map name the format takes: 1 to 32 letters a to z.
 bool ValidReplayMapName(const std::string& map);
