@@ -50,6 +50,8 @@ int CheckReplayFile(const std::string& path, std::ostream& out, std::ostream& re
         return 1;
     }
     out << "replay ok: " << check.Frames << " frames, " << check.Outcome << std::endl;
+    for (const std::string& line : check.Statistics)
+        out << line << std::endl;
     return 0;
 }
 

@@ -12,7 +12,9 @@
 // it and prints on `out` either "replay ok: N frames, <how it ends>" (0),
 // the ending being "Player Wins", "Bot2 Wins" ..., "closed" (the close box,
 // Escape or a signal), "recording full" or "cut at frame N"; or the first
-// frame that differs and what differs (1). A recording made by another build
+// frame that differs and what differs (1). After "replay ok", one line a
+// place: "<name>: <human|bot>, <N> shots, <N> blasts, <N> hits taken,
+// health <H>". A recording made by another build
 // is said on `report` and checked all the same. Needs no window and no
 // display; reading takes a few MB of memory whatever the recording's size.
 int CheckReplayFile(const std::string& path, std::ostream& out, std::ostream& report);

@@ -1,6 +1,7 @@
 #include "match/MatchReplay.h"
 
 #include "combat/Bullet.h"
+#include "combat/Figure.h"
 #include "combat/Player.h"
 #include "match/BloomEffect.h"
 #include "match/Camera.h"
@@ -160,6 +161,22 @@ std::string EndDifference(const ReplayEnd& end, int winner, const MatchCombatant
     return {};
 }
 
+template <class Combatant>
+std::string StatisticsLine(const std::string& name, bool human, const Combatant& c)
+{
+    return name + ": " + (human ? "human" : "bot") + ", " + std::to_string(c.Shots) + " shots, " +
+           std::to_string(c.Blasts) + " blasts, " + std::to_string(c.HitsTaken) + " hits taken, health " +
+           HealthText(c.Health);
+}
+
+std::vector<std::string> Statistics(const MatchCombatants& c)
+{
+    std::vector<std::string> lines{StatisticsLine("Player", true, c.ThePlayer)};
+    for (int place = 1; place < ReplaySeats; ++place)
+        lines.push_back(StatisticsLine(PlaceName(c, place), (c.Humans & (1u << place)) != 0, c.PlaceBot(place)));
+    return lines;
+}
+
 }  // namespace
 
 ReplayCheck CheckRecordedMatch(ReplayReader& reader)
@@ -180,6 +197,7 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader)
     };
     const MatchFramesResult result = PlayMatchFrames(*combatants, source, {compare}, nullptr);
     check.Frames = result.Frames;
+    check.Statistics = Statistics(*combatants);
     if (!check.Same)
         return check;
     if (!result.SourceEnded) {
@@ -201,7 +219,7 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader)
         check.Difference = reader.Line();
         return check;
     }
-    check.Outcome = ReplayEndingName(reader.End()->Ending);
+    check.Outcome = ReplayEndingName(reader.End()->Ending, combatants->Humans);
     check.Difference = EndDifference(*reader.End(), result.Winner, *combatants);
     check.Same = check.Difference.empty();
     return check;

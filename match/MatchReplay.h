@@ -14,6 +14,7 @@
 #include "replay/ReplayReader.h"
 
 #include <string>
+#include <vector>
 
 // Plays the recording in MainWindow: the same world, combatants, bullets,
 // status lines, banner and sounds, each frame shown for its recorded
@@ -31,6 +32,9 @@ struct ReplayCheck {
     // "recording full", or "cut at frame N" for a cut file.
     std::string Outcome;
     std::string Difference; // the first frame that differs and what, when !Same
+    // One line a place, at the end of the replay: "<name>: <human|bot>, <N>
+    // shots, <N> blasts, <N> hits taken, health <H>".
+    std::vector<std::string> Statistics;
 };
 
 // Replays every frame without a window and compares: the values of rand()
