@@ -2,9 +2,9 @@
 // bytes a start state holds for its tints, well-formed ones that reach every
 // path of DecodeTints (exceptions of each kind, predicted channels before
 // and after the carries are known, all three slots) and ones that break the
-// layout in one place each. They seed the replay reader's fuzz target, which
-// otherwise rarely gets past the compressed start state into the tint
-// coding, and the tint coding's own tests.
+// layout in one place each. Made for the seeds of the replay reader's fuzz
+// target, whose mutations of whole recordings rarely get past the compressed
+// start state into the tint coding, and for the tint coding's own tests.
 #pragma once
 
 #include <cstdint>
