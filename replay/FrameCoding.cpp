@@ -370,3 +370,21 @@ bool FrameDecoder::Entry(ReplayFrame& frame)
     Context.Inputs = frame.Inputs;
     return true;
 }
+
+std::vector<std::uint8_t> EncodeLoneFrame(const ReplayFrame& frame)
+{
+    FrameContext context;
+    FrameStreams streams;
+    EncodeFrameEntry(frame, context, streams);
+    return streams.Joined();
+}
+
+std::string DecodeLoneFrame(const std::uint8_t* data, std::size_t size, ReplayFrame& frame)
+{
+    FrameDecoder decoder(data, size);
+    if (!decoder.Next(frame))
+        return decoder.Why();
+    if (!decoder.Done())
+        return "more than one frame";
+    return {};
+}

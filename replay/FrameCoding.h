@@ -94,3 +94,9 @@ private:
     std::uint64_t RunGiven = 0;
     std::string Problem;
 };
+
+// One frame on its own, as a block would hold it were it the block's only
+// frame (the network's stream sends frames so, one a message).
+std::vector<std::uint8_t> EncodeLoneFrame(const ReplayFrame& frame);
+// Empty with the frame read, or the reason the bytes are refused.
+std::string DecodeLoneFrame(const std::uint8_t* data, std::size_t size, ReplayFrame& frame);
