@@ -10,7 +10,8 @@ namespace {
 // what may wait undelivered (the owner drains it every frame; a guest sends
 // an Input of 16 bytes a frame). Larger packets are refused by ENet itself;
 // beyond the waiting data ENet drops what arrives, and the sender repeats it.
-const std::size_t GuestPacketBytes = std::max(MaxNetMessageBytes(NetHelloKind), MaxNetMessageBytes(NetByeKind));
+const std::size_t GuestPacketBytes =
+    std::max({MaxNetMessageBytes(NetHelloKind), MaxNetMessageBytes(NetInputKind), MaxNetMessageBytes(NetByeKind)});
 constexpr std::size_t HostWaitingBytes = 32u << 10;
 
 std::string Seconds(std::uint32_t ms)
@@ -244,7 +245,7 @@ void NetHost::Refuse(ENetPeer* peer, NetRefusal reason, const std::string& why)
     SendNetPacket(peer, NetStreamChannel, WriteNetMessage(refused));
     // Leaves once the Refused is delivered; a peer that never takes it is
     // reset when its time runs out.
-    enet_peer_disconnect_later(peer, DisconnectData(NetLeaveReason::Malformed));
+    enet_peer_disconnect_later(peer, DisconnectData(NetLeaveReason::Closed));
     state.Is = Stage::Leaving;
     state.Since = Clock::now();
 }

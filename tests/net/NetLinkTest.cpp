@@ -210,23 +210,41 @@ TEST_F(NetLoopback, SilentPeersAreTimedOut)
     EXPECT_EQ(waiting.Events.back().Line, "brimolund: " + at + " stopped answering (silent for 500 ms)");
 }
 
-TEST_F(NetLoopback, NoGameAtTheAddressEndsInALine)
+// Polls `guest` (and `other`) until it is closed or 5 s pass; its events.
+std::vector<NetEvent> PollUntilClosed(NetGuest& guest, RawPeer* other = nullptr)
 {
-    // A port held by a server that never answers.
-    std::unique_ptr<RawPeer> silent = RawPeer::Server();
-    GuestSide side;
-    NetGuestOptions options;
-    options.TimeoutMs = 500;
-    NetGuest guest({"127.0.0.1", silent->Port()}, TestIdentity(), options, side.Report);
     std::vector<NetEvent> events;
     const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
     while (guest.State() != NetGuest::Stage::Closed && Clock::now() < end) {
         std::vector<NetEvent> polled = guest.Poll();
         events.insert(events.end(), polled.begin(), polled.end());
+        if (other)
+            other->Service();
     }
+    return events;
+}
+
+TEST_F(NetLoopback, NoGameAtTheAddressOrNoAnswerEndsInALine)
+{
+    // A port held by an ENet host that never answers anything.
+    std::unique_ptr<RawPeer> silent = RawPeer::Server();
+    std::ostringstream report;
+    NetGuestOptions options;
+    options.TimeoutMs = 500;
+    NetGuest lost({"127.0.0.1", silent->Port()}, TestIdentity(), options, report);
+    std::vector<NetEvent> events = PollUntilClosed(lost);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].Kind, NetEventKind::Left);
     EXPECT_EQ(events[0].Line, "brimolund: no game answered at 127.0.0.1:" + std::to_string(silent->Port()));
+
+    // One that takes the link but never answers the Hello.
+    std::unique_ptr<RawPeer> mute = RawPeer::Server();
+    NetGuest waiting({"127.0.0.1", mute->Port()}, TestIdentity(), options, report);
+    events = PollUntilClosed(waiting, mute.get());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Why, NetLeaveReason::TimedOut);
+    EXPECT_EQ(events[0].Line, "brimolund: the host at 127.0.0.1:" + std::to_string(mute->Port()) +
+                                  " did not answer the Hello within 500 ms");
 }
 
 // A peer that breaks the protocol is dropped with one line, and the host
@@ -340,6 +358,19 @@ TEST_F(NetLoopback, AGuestThatTakesNothingIsDroppedAtTheQueuesBound)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].Why, NetLeaveReason::Behind);
     EXPECT_TRUE(Contains(left[0].Line, "more than 2 MiB waited to be delivered to it")) << left[0].Line;
+}
+
+TEST_F(NetLoopback, APortInUseIsOneLine)
+{
+    NetHost& first = StartHost();
+    NetHostOptions options = HostOptions();
+    options.Port = first.Port();
+    std::ostringstream report;
+    NetHost second(TestIdentity(), options, report);
+    EXPECT_FALSE(second.Listening());
+    EXPECT_TRUE(second.Poll().empty());
+    EXPECT_EQ(report.str(), "brimolund: cannot host on port " + std::to_string(first.Port()) +
+                                ": the port is taken or may not be opened\n");
 }
 
 TEST_F(NetLoopback, TheOwnersMessagesAreCheckedBeforeTheyGo)
