@@ -1,0 +1,256 @@
+#include "net/NetGuest.h"
+
+#include <sstream>
+
+namespace {
+
+// What may wait undelivered from the host: a whole start state and a few
+// seconds of the largest frames, for a guest that stalls a moment. Beyond it
+// ENet drops what arrives and the host sends it again.
+constexpr std::size_t GuestWaitingBytes = 4u << 20;
+
+std::string Seconds(std::uint32_t ms)
+{
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// What a host that ended the link did, for the line.
+std::string Departure(NetLeaveReason reason, std::uint32_t timeoutMs)
+{
+    switch (reason) {
+    case NetLeaveReason::Closed: return "closed the game";
+    case NetLeaveReason::TimedOut: return "stopped answering (silent for " + Seconds(timeoutMs) + ")";
+    case NetLeaveReason::Diverged: return "ended the link: this game's match differed from its own";
+    case NetLeaveReason::Malformed: return "ended the link: it could not read what this game sent";
+    case NetLeaveReason::Behind: return "ended the link: this game fell behind";
+    case NetLeaveReason::Left: break;
+    }
+    return "ended the link";
+}
+
+std::string Named(NetKind kind)
+{
+    const std::string name = NetKindName(kind);
+    return (kind == NetInputKind || kind == NetEndKind ? "an " : "a ") + name;
+}
+
+}  // namespace
+
+NetGuest::NetGuest(const NetEndpoint& host, const NetIdentity& identity, const NetGuestOptions& options,
+                   std::ostream& report)
+    : Identity(identity), Options(options), Report(report),
+      HostAddress(host.Host + ":" + std::to_string(host.Port)), HostName("the host at " + HostAddress),
+      Since(Clock::now())
+{
+    if (!Library.Ok()) {
+        Close(NetLeaveReason::Closed, "brimolund: cannot join " + HostName + ": ENet does not start");
+        return;
+    }
+    std::ostringstream lookup;
+    const std::optional<ENetAddress> address = ResolveNetEndpoint(host, lookup);
+    if (!address) {
+        std::string line = lookup.str();
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        Close(NetLeaveReason::TimedOut, line);
+        return;
+    }
+    Host.reset(enet_host_create(nullptr, 1, NetChannels, 0, 0));
+    if (Host) {
+        Host->maximumPacketSize = MaxNetPacketBytes();
+        Host->maximumWaitingData = GuestWaitingBytes;
+        Link = enet_host_connect(Host.get(), &*address, NetChannels, 0);
+    }
+    if (!Link) {
+        Close(NetLeaveReason::Closed, "brimolund: cannot join " + HostName + ": no socket for it");
+        return;
+    }
+    SetNetTimeout(Link, Options.TimeoutMs);
+}
+
+NetGuest::~NetGuest()
+{
+    if (!Link)
+        return;
+    if (Is == Stage::Joined)
+        SendNetPacket(Link, NetStreamChannel, WriteNetMessage(NetBye{NetByeReason::Left}));
+    enet_host_flush(Host.get());
+    enet_peer_disconnect_now(Link, DisconnectData(NetLeaveReason::Left));
+}
+
+std::vector<NetEvent> NetGuest::Poll()
+{
+    for (int taken = 0; taken < MaxNetEventsPerPoll && Is != Stage::Closed; ++taken) {
+        ENetEvent event = {};
+        if (enet_host_service(Host.get(), &event, 0) <= 0)
+            break;
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            Linked = true;
+            Since = Clock::now();
+            SendNetPacket(Link, NetStreamChannel,
+                          WriteNetMessage(NetHello{NetProtocolVersion, Identity.GameVersion, Identity.Build}));
+            break;
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const EnetPacketPtr packet(event.packet);
+            Received(*packet);
+            break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            Link = nullptr;  // ENet has reset it
+            const NetLeaveReason reason = LeaveReasonOf(event.data);
+            if (!Linked)
+                Close(NetLeaveReason::TimedOut, "brimolund: no game answered at " + HostAddress);
+            else
+                Close(reason, "brimolund: " + HostName + " " + Departure(reason, Options.TimeoutMs));
+            break;
+        }
+        case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+    if (Is == Stage::Connecting && Linked && Clock::now() - Since >= std::chrono::milliseconds(Options.TimeoutMs))
+        Close(NetLeaveReason::TimedOut,
+              "brimolund: " + HostName + " did not answer the Hello within " + Seconds(Options.TimeoutMs));
+    if (Host)
+        enet_host_flush(Host.get());
+    return std::move(Events);
+}
+
+bool NetGuest::Send(const NetMessage& message)
+{
+    const NetKind kind = KindOf(message);
+    std::string problem = CheckNetMessage(message);
+    if (kind != NetInputKind && kind != NetByeKind)
+        problem = Named(kind) + " is not for the guest's owner to send";
+    if (!problem.empty()) {
+        Report << "brimolund: a message to the host not sent: " << problem << std::endl;
+        return false;
+    }
+    if (!Link || (kind == NetInputKind && Is != Stage::Joined))
+        return false;
+    const std::vector<std::uint8_t> bytes = WriteNetMessage(message);
+    if (kind == NetByeKind) {
+        if (Is == Stage::Joined)
+            SendNetPacket(Link, NetStreamChannel, bytes);
+        enet_host_flush(Host.get());
+        enet_peer_disconnect_now(Link, DisconnectData(LeaveReasonOf(std::get<NetBye>(message).Reason)));
+        Link = nullptr;
+        Is = Stage::Closed;
+        Matching = false;
+        return true;
+    }
+    if (QueuedBytes(Link) + bytes.size() > MaxNetQueuedBytes) {
+        Close(NetLeaveReason::Behind, "brimolund: left " + HostName + ": it took too little of what was sent to it");
+        return false;
+    }
+    const bool sent = SendNetPacket(Link, NetInputChannel, bytes);
+    enet_host_flush(Host.get());
+    return sent;
+}
+
+void NetGuest::Received(const ENetPacket& packet)
+{
+    const NetRead read = ReadNetMessage(packet.data, packet.dataLength, NetSender::Host);
+    std::string problem = read.Problem;
+    if (read.Message)
+        problem = Take(*read.Message);
+    if (!problem.empty())
+        Close(NetLeaveReason::Malformed, "brimolund: left " + HostName + ": it sent " + problem);
+}
+
+std::string NetGuest::Take(const NetMessage& message)
+{
+    const NetKind kind = KindOf(message);
+    if (const NetBye* bye = std::get_if<NetBye>(&message)) {
+        const NetLeaveReason reason = LeaveReasonOf(bye->Reason);
+        Close(reason, "brimolund: " + HostName + " " + Departure(reason, Options.TimeoutMs));
+        return {};
+    }
+    if (Is == Stage::Connecting) {
+        if (const NetWelcome* welcome = std::get_if<NetWelcome>(&message))
+            Welcomed(*welcome);
+        else if (const NetRefused* refused = std::get_if<NetRefused>(&message))
+            Refused(*refused);
+        else
+            return Named(kind) + " before its Welcome";
+        return {};
+    }
+    switch (kind) {
+    case NetWelcomeKind:
+    case NetRefusedKind: return Named(kind) + " after its Welcome";
+    case NetStartKind:
+        if (Matching)
+            return "a Start during a match";
+        Matching = true;
+        NextFrame = 0;
+        break;
+    case NetFrameKind: {
+        const std::uint32_t number = std::get<NetFrame>(message).Number;
+        if (!Matching)
+            return "a Frame outside a match";
+        if (number != NextFrame)
+            return "frame " + std::to_string(number) + " where frame " + std::to_string(NextFrame) + " was due";
+        ++NextFrame;
+        break;
+    }
+    case NetEndKind:
+        if (!Matching)
+            return "an End outside a match";
+        Matching = false;
+        break;
+    default: break;
+    }
+    Events.push_back({NetEventKind::Message, NetHostSeat, message, NetLeaveReason::Left, {}});
+    return {};
+}
+
+void NetGuest::Welcomed(const NetWelcome& welcome)
+{
+    if (welcome.Build != Identity.Build) {
+        Close(NetLeaveReason::Malformed, "brimolund: left " + HostName + ": it runs another build (" + welcome.Build +
+                                             "; this game: " + Identity.Build + ")");
+        return;
+    }
+    Is = Stage::Joined;
+    MySeat = welcome.Seat;
+    Report << "brimolund: joined " << HostName << " as Player " << MySeat + 1 << std::endl;
+    Events.push_back({NetEventKind::Joined, MySeat, {}, NetLeaveReason::Left, {}});
+}
+
+void NetGuest::Refused(const NetRefused& refused)
+{
+    std::string why;
+    switch (refused.Reason) {
+    case NetRefusal::AnotherVersion:
+        why = refused.Protocol != NetProtocolVersion
+            ? "it runs another version (protocol " + std::to_string(refused.Protocol) + "; this game: protocol " +
+                std::to_string(NetProtocolVersion) + ")"
+            : "it runs another version (" + refused.GameVersion + "; this game: " + Identity.GameVersion + ")";
+        break;
+    case NetRefusal::AnotherBuild:
+        why = "it runs another build (" + refused.Build + "; this game: " + Identity.Build + ")";
+        break;
+    case NetRefusal::Full: why = "the game is full"; break;
+    case NetRefusal::InMatch: why = "a match is in progress"; break;
+    case NetRefusal::Malformed: why = "it could not read our Hello"; break;
+    }
+    const std::string line = "brimolund: refused by " + HostName + ": " + why;
+    Report << line << std::endl;
+    Events.push_back({NetEventKind::Refused, NetHostSeat, refused, NetLeaveReason::Closed, line});
+    if (Link)
+        enet_peer_disconnect_now(Link, DisconnectData(NetLeaveReason::Left));
+    Link = nullptr;
+    Is = Stage::Closed;
+}
+
+void NetGuest::Close(NetLeaveReason reason, const std::string& line)
+{
+    Report << line << std::endl;
+    Events.push_back({NetEventKind::Left, NetHostSeat, {}, reason, line});
+    if (Link) {
+        enet_peer_disconnect_now(Link, DisconnectData(reason));
+        Link = nullptr;
+    }
+    Is = Stage::Closed;
+    Matching = false;
+}

@@ -1,0 +1,67 @@
+// The ENet plumbing that NetHost and NetGuest share: the channels, the
+// timeout, owning handles for ENet's hosts and packets, sending one message,
+// the bound on what waits to be sent to a peer, and the reason a disconnect
+// carries. Owned by the net library; the game uses NetHost and NetGuest.
+#pragma once
+
+#include "net/NetEvents.h"
+#include "net/NetMessages.h"
+
+#include <enet/enet.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Every message goes reliably, in order within its channel: the host's on the
+// stream channel, a guest's Inputs on their own, so that a lost Input holds
+// up nothing else.
+constexpr std::uint8_t NetStreamChannel = 0;
+constexpr std::uint8_t NetInputChannel = 1;
+constexpr std::size_t NetChannels = 2;
+
+// A peer silent this long is dropped (ENet's timeout, and the wait for a
+// Hello or a Welcome).
+constexpr std::uint32_t NetTimeoutMs = 5000;
+
+// The most that may wait to be sent to one peer (its unacknowledged and
+// queued packets): a peer that takes less than the stream needs, or nothing
+// at all while still answering ENet's pings, is dropped here, before the
+// queue grows without end. A whole start state and minutes of frames fit.
+constexpr std::size_t MaxNetQueuedBytes = 2u << 20;
+
+// The most events one Poll takes from ENet: a flood of packets delays its
+// rest to the next frame instead of holding this one.
+constexpr int MaxNetEventsPerPoll = 256;
+
+struct EnetHostDelete {
+    void operator()(ENetHost* host) const { enet_host_destroy(host); }
+};
+using EnetHostPtr = std::unique_ptr<ENetHost, EnetHostDelete>;
+
+struct EnetPacketDelete {
+    void operator()(ENetPacket* packet) const { enet_packet_destroy(packet); }
+};
+using EnetPacketPtr = std::unique_ptr<ENetPacket, EnetPacketDelete>;
+
+// The bytes that wait to be sent to `peer` or to be acknowledged by it,
+// with ENet's bookkeeping for each.
+std::size_t QueuedBytes(ENetPeer* peer);
+
+// Queues the packet of a checked message to `peer` on `channel`. A host's
+// maximumPacketSize bounds what it receives; it is raised for this send
+// only, so that a small bound on what peers send can stand beside a large
+// start state sent to them. False when ENet refuses the packet.
+bool SendNetPacket(ENetPeer* peer, std::uint8_t channel, const std::vector<std::uint8_t>& bytes);
+
+// ENet's counts of what `host` carried (none for no host).
+NetTraffic TrafficOf(const ENetHost* host);
+
+// A peer's timeouts: silent for `ms`, it is disconnected.
+void SetNetTimeout(ENetPeer* peer, std::uint32_t ms);
+
+// A side that ends a link says why in the disconnect's data (as in its Bye);
+// a link that ENet ends for silence carries 0.
+std::uint32_t DisconnectData(NetLeaveReason reason);
+NetLeaveReason LeaveReasonOf(std::uint32_t data);
+NetLeaveReason LeaveReasonOf(NetByeReason reason);
