@@ -4,6 +4,7 @@
 #include "match/MatchBanner.h"
 #include "match/MatchCombatants.h"
 #include "match/MatchRecorder.h"
+#include "platform/GameRandom.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 #include "platform/ScreenRedraw.h"
@@ -50,6 +51,9 @@ MatchFramesResult PlayMatchFrames(MatchCombatants& combatants, FrameSource& sour
 {
     MatchFramesResult result;
     MatchEventState events;
+    // Every value the frame draws, for the sinks (a recording keeps them).
+    std::vector<std::int32_t> randoms;
+    RandomDrawn = [&randoms](int value) { randoms.push_back(static_cast<std::int32_t>(value)); };
     sf::Text banner = view ? MakeBannerText() : sf::Text();
     std::optional<FramePicture> picture;
     if (view)
@@ -79,6 +83,7 @@ MatchFramesResult PlayMatchFrames(MatchCombatants& combatants, FrameSource& sour
             continue;
         }
         combatants.TakeHands(read.Humans, read.Inputs);
+        randoms.clear();
         events.FocusAway = false;
         events.Handled.clear();
         for (const sf::Event& event : read.Events)
@@ -91,7 +96,7 @@ MatchFramesResult PlayMatchFrames(MatchCombatants& combatants, FrameSource& sour
         const float frameSeconds = source.Seconds();
         const bool over = AdvanceMatch(combatants, events.Paused, frameSeconds, banner);
 
-        const FrameDone done{result.Frames, read, frameSeconds, events, combatants, banner, over};
+        const FrameDone done{result.Frames, read, frameSeconds, events, combatants, banner, over, randoms};
         ++result.Frames;
         bool goOn = !over;
         for (const FrameSink& sink : sinks)
@@ -101,6 +106,7 @@ MatchFramesResult PlayMatchFrames(MatchCombatants& combatants, FrameSource& sour
         if (!goOn)
             break;
     }
+    RandomDrawn = nullptr;
     return result;
 }
 

@@ -65,6 +65,7 @@ struct FrameDone {
     const MatchCombatants& Combatants;
     const sf::Text& Banner;     // the line the next frame shows
     bool Over = false;          // a winner's two seconds are up
+    const std::vector<std::int32_t>& Randoms;  // every value drawn through GameRand in the frame
 };
 // False leaves the loop after this frame.
 using FrameSink = std::function<bool(const FrameDone&)>;

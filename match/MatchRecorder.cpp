@@ -2,7 +2,6 @@
 
 #include "match/Camera.h"
 #include "match/MatchCombatants.h"
-#include "platform/GameRandom.h"
 #include "platform/InputState.h"
 #include "platform/SharedObjects.h"
 #include "replay/StateDigest.h"
@@ -140,36 +139,35 @@ bool MatchRecorder::Start(const std::string& map, float startX, float startZ, co
     header.StartTime = static_cast<std::int64_t>(std::time(nullptr));
     header.StartX = startX;
     header.StartZ = startZ;
+    const ReplayStart start = CaptureMatchStart();
+    return path.empty() ? Writer.OpenInReplayFolder(header, start) : Writer.Open(path, header, start);
+}
+
+ReplayStart CaptureMatchStart()
+{
     ReplayStart start;
     CaptureWorldStart(start);
     start.Camera = RecordedCamera(SceneCamera);
-    const bool open = path.empty() ? Writer.OpenInReplayFolder(header, start) : Writer.Open(path, header, start);
-    if (open) {
-        RandomDrawn = [this](int value) { Randoms.push_back(static_cast<std::int32_t>(value)); };
-        Hooked = true;
-    }
-    return open;
+    return start;
 }
 
-MatchRecorder::~MatchRecorder()
+ReplayFrame FrameRecord(const FrameDone& done)
 {
-    if (Hooked)
-        RandomDrawn = nullptr;
-}
-
-bool MatchRecorder::Frame(const FrameDone& done)
-{
-    if (!Writer.Recording() || Finished) {
-        Randoms.clear();
-        return true;
-    }
     ReplayFrame frame;
     frame.FrameSeconds = done.FrameSeconds;
     frame.Humans = done.Read.Humans;
     frame.Inputs = done.Read.Inputs;
     for (const sf::Event& event : done.Events.Handled)
         frame.Events.push_back(ToReplayEvent(event));
-    frame.Randoms.swap(Randoms);
+    frame.Randoms = done.Randoms;
+    return frame;
+}
+
+bool MatchRecorder::Frame(const FrameDone& done)
+{
+    if (!Writer.Recording() || Finished)
+        return true;
+    ReplayFrame frame = FrameRecord(done);
     const bool paused = done.Events.Paused;
     if (!paused) {
         PlaySeconds += static_cast<double>(done.FrameSeconds);

@@ -43,15 +43,14 @@ class MatchRecorder {
 public:
     // Starts the recording of `map`'s match (the world, BulletList and
     // SceneCamera as they are now) in the replay folder; nothing when `map`
-    // is empty or recording is off (RecordingWanted). The recorder sees the
-    // values drawn through GameRand from here until it ends.
+    // is empty or recording is off (RecordingWanted).
     MatchRecorder(const std::string& map, float startX, float startZ);
     // The same into the file `path` (the tool that makes the tests'
     // recordings), with the file's bound (tests choose a small one).
     MatchRecorder(const std::string& map, float startX, float startZ, const std::string& path,
                   std::size_t maxBytes = MaxReplayFileBytes);
-    // Takes its hook back; a recording not finished stays cut short.
-    ~MatchRecorder();
+    // A recording not finished stays cut.
+    ~MatchRecorder() = default;
     MatchRecorder(const MatchRecorder&) = delete;
     MatchRecorder& operator=(const MatchRecorder&) = delete;
 
@@ -75,14 +74,21 @@ private:
 
     std::ostream& Report;
     ReplayWriter Writer;
-    std::vector<std::int32_t> Randoms;  // drawn since the last frame
     double PlaySeconds = 0.0;
     double PlaySinceDigest = 0.0;
     double PlaySinceWorldDigest = 0.0;
     std::optional<std::uint64_t> KeptDigest;
     bool Finished = false;
-    bool Hooked = false;  // RandomDrawn is this recorder's
 };
+
+// What a frame read, as a recording keeps it, without digests: its duration,
+// who played which place with what input, the events it handled, the values
+// it drew.
+ReplayFrame FrameRecord(const FrameDone& done);
+
+// The start of the match as it is now, as a recording keeps it: the world,
+// BulletList, SceneCamera.
+ReplayStart CaptureMatchStart();
 
 // Whether matches are recorded: BRIMOLUND_RECORD=0 turns it off; unset or 1
 // leaves it on; any other value is one line on `report` and on.
