@@ -12,8 +12,8 @@
 // one line on the report stream. The owner sends with Send and Broadcast.
 //
 // Hostile peers: a peer that sends anything the protocol does not allow is
-// dropped with one line; a peer silent for the timeout, or connected without
-// a Hello for as long, is dropped; what may wait for delivery to a peer is
+// dropped with one line; a peer silent for the timeout, connected without a
+// Hello for as long, or as long in ENet's handshake, is dropped; what may wait for delivery to a peer is
 // bounded (MaxNetQueuedBytes), and ENet's own buffers are bounded by a small
 // peer count (three seats and four places for newcomers, at most four from
 // one address, further attempts ignored), the packet size a guest may send

@@ -1,6 +1,7 @@
 // The byte-level pieces of the replay format: little-endian integers and
 // floats, unsigned and zigzag varints, appended to a buffer or read from a
-// bounded span. Owned by the replay library; nothing outside it uses them.
+// bounded span. Owned by the replay library; the network's messages
+// (net/NetMessages.h) are written and read with them too.
 #pragma once
 
 #include <bit>
