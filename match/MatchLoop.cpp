@@ -38,6 +38,8 @@ namespace {
 // that polling them leaves in GameInput, and the measured duration.
 class LiveFrames {
 public:
+    explicit LiveFrames(const LiveMatchGuests* guests) : Guests(guests) {}
+
     FrameSource Source()
     {
         return FrameSource{[this](FrameRead& read) { return Read(read); }, [this] { return Clock.Restart(); }};
@@ -55,15 +57,16 @@ private:
         }
         read.WindowHasFocus = WindowHasFocus();
         read.Inputs[0] = NoteInput(*GameInput);
+        if (Guests && Guests->TakeInput)
+            Guests->TakeInput(read);
         return true;
     }
 
+    const LiveMatchGuests* Guests = nullptr;
     FrameClock Clock;
 };
 
-}  // namespace
-
-void RunMatch(float startX, float startZ, const std::string& recordAs)
+void PlayLiveMatch(float startX, float startZ, const std::string& recordAs, const LiveMatchGuests* guests)
 {
     // Set-up. The combatants come first and go last; the effect is destroyed
     // before them (locals end in reverse order).
@@ -74,18 +77,37 @@ void RunMatch(float startX, float startZ, const std::string& recordAs)
     ResetMatchCamera();
     if (MatchTestSeams.AfterSetUp)
         MatchTestSeams.AfterSetUp(combatants);
-    // The start is recorded before the clock starts, so that writing it does
-    // not lengthen the first frame.
+    // The start is recorded (and sent) before the clock starts, so that doing
+    // so does not lengthen the first frame.
     MatchRecorder recorder(recordAs, startX, startZ);
-    LiveFrames live;
+    if (guests && guests->AtStart)
+        guests->AtStart(combatants);
+    LiveFrames live(guests);
     FrameSource source = live.Source();
     FrameView view{&bloom, true, nullptr, MatchTestSeams.BeforePresent};
     std::vector<FrameSink> sinks{recorder.Sink()};
+    if (guests && guests->Send)
+        sinks.push_back(guests->Send);
     if (MatchTestSeams.AfterFrame)
         sinks.push_back([](const FrameDone& done) {
             return MatchTestSeams.AfterFrame(MatchFrameReport{done.Frame, done.Events.Paused, done.FrameSeconds,
                                                               done.Banner.getString().toAnsiString()});
         });
     const MatchFramesResult result = PlayMatchFrames(combatants, source, sinks, &view);
-    recorder.Finish(result.Winner >= 0 ? result.Winner : ReplayClosed, combatants);
+    const int ending = result.Winner >= 0 ? result.Winner : ReplayClosed;
+    recorder.Finish(ending, combatants);
+    if (guests && guests->AtEnd)
+        guests->AtEnd(ending, combatants);
+}
+
+}  // namespace
+
+void RunMatch(float startX, float startZ, const std::string& recordAs)
+{
+    PlayLiveMatch(startX, startZ, recordAs, nullptr);
+}
+
+void RunMatch(float startX, float startZ, const std::string& recordAs, const LiveMatchGuests& guests)
+{
+    PlayLiveMatch(startX, startZ, recordAs, &guests);
 }

@@ -2,6 +2,7 @@
 // the match is over or the window is closed.
 #pragma once
 
+#include "match/FrameLoop.h"
 #include "match/MatchFrame.h"
 
 #include <SFML/Window/Event.hpp>
@@ -17,6 +18,15 @@ class MatchCombatants;
 // every match the game plays is recorded; a match without a name (a test's)
 // is not.
 void RunMatch(float startX, float startZ, const std::string& recordAs = {});
+
+// What a hosted match adds to the live one (match/NetMatch.h).
+struct LiveMatchGuests {
+    std::function<void(const MatchCombatants&)> AtStart;  // after set-up, before the first frame
+    std::function<void(FrameRead&)> TakeInput;            // at the end of each frame's step 1
+    FrameSink Send;                                       // after the recorder
+    std::function<void(int ending, const MatchCombatants&)> AtEnd;  // a winner or ReplayClosed
+};
+void RunMatch(float startX, float startZ, const std::string& recordAs, const LiveMatchGuests& guests);
 
 // What one finished frame of RunMatch left behind (for tests).
 struct MatchFrameReport {
