@@ -2,7 +2,20 @@
 
 #include "combat/Figure.h"
 #include "match/Combatants.h"
+#include "match/HudText.h"
 #include "match/MatchRecorder.h"
+#include "platform/GameWindow.h"
+
+#include <algorithm>
+
+namespace {
+
+// A notice sits low on the left, clear of the status lines and the banner.
+constexpr unsigned NoticeCharacterSize = 24;
+constexpr float NoticeX = 10.0f;
+constexpr float NoticeY = 560.0f;
+
+}  // namespace
 
 MatchCombatants::MatchCombatants(float startX, float startZ)
     : ThePlayer(startX, StartHeight, startZ),
@@ -18,6 +31,13 @@ void MatchCombatants::Draw()
     Bot1.Draw();
     Bot2.Draw();
     Bot3.Draw();
+    if (NoticeLeft > 0.0f)
+        DrawOverlay(MakeHudText(Notice, NoticeCharacterSize, NoticeX, NoticeY));
+}
+
+void MatchCombatants::AgeNotice(float frameSeconds)
+{
+    NoticeLeft = std::max(0.0f, NoticeLeft - frameSeconds);
 }
 
 void MatchCombatants::ParkTheDead()
@@ -46,6 +66,11 @@ bool MatchCombatants::CheckWinner(float frameSeconds, sf::Text& banner)
 
 void MatchCombatants::TakeHands(std::uint8_t humans, const std::array<ReplayInput, ReplaySeats>& inputs)
 {
+    for (int place = 1; place < ReplaySeats; ++place)
+        if ((Humans & (1u << place)) && !(humans & (1u << place))) {
+            Notice = "Player " + std::to_string(place + 1) + " has left: Bot" + std::to_string(place) + " plays on";
+            NoticeLeft = NoticeSeconds;
+        }
     Humans = humans;
     for (int place = 0; place < ReplaySeats; ++place)
         SetInput(inputs[static_cast<std::size_t>(place)], Inputs[static_cast<std::size_t>(place)]);

@@ -48,6 +48,9 @@ public:
     // (tests that drive the combatants without a frame loop).
     void TakeHands(std::uint8_t humans, const std::array<ReplayInput, ReplaySeats>& inputs);
 
+    // Counts down the notice's time (every frame, paused or not).
+    void AgeNotice(float frameSeconds);
+
     // The bot of place 1..3.
     Bot& PlaceBot(int place);
     const Bot& PlaceBot(int place) const;
@@ -62,7 +65,13 @@ public:
     int OwnPlace = 0;
     std::uint8_t Humans = 1;
     std::array<InputState, ReplaySeats> Inputs;
+    // A line for every screen when a person leaves ("Player 3 has left: Bot2
+    // plays on"), shown for NoticeSeconds.
+    std::string Notice;
+    float NoticeLeft = 0.0f;
 };
+
+constexpr float NoticeSeconds = 4.0f;
 
 // The name of place `place` as the match shows it: "Player", "Bot2", or
 // "Player 3" for a bot's place played by hand.

@@ -79,6 +79,7 @@ bool DrawMatchFrame(MatchCombatants& combatants, BloomEffect& bloom, const sf::T
 bool AdvanceMatch(MatchCombatants& combatants, bool paused, float frameSeconds, sf::Text& banner)
 {
     combatants.ParkTheDead();
+    combatants.AgeNotice(frameSeconds);
     UpdateCamera(SceneCamera, frameSeconds);
     banner.setString(PausedLine);
     if (paused)

@@ -13,14 +13,15 @@
 
 MatchSeams MatchTestSeams;
 
-namespace {
-
 bool PollMatchEvent(sf::Event& event)
 {
     if (MatchTestSeams.PollEvent)
         return MatchTestSeams.PollEvent(event);
     return PollWindowEvent(event);
 }
+
+namespace {
+
 
 bool WindowHasFocus()
 {

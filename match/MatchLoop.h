@@ -53,3 +53,7 @@ struct MatchSeams {
     std::function<bool(const MatchFrameReport&)> AfterFrame;
 };
 extern MatchSeams MatchTestSeams;
+
+// The next window event of a match's screen: PollWindowEvent, or the test's
+// source (MatchTestSeams.PollEvent).
+bool PollMatchEvent(sf::Event& event);

@@ -236,7 +236,7 @@ private:
     void TakeWindowEvents(std::vector<sf::Event>& taken)
     {
         sf::Event event;
-        while (PollWindowEvent(event)) {
+        while (PollMatchEvent(event)) {
             HandleWindowEvent(event);
             taken.push_back(event);
             if (event.type == sf::Event::KeyPressed &&

@@ -1,0 +1,241 @@
+// A match played over the network on this machine: the host here (the real
+// RunHostedMatch, its frames scripted), a guest in a program of its own
+// (tests/tools/NetGuestHalf.cpp, its own window on the same display) joined
+// over loopback. Both record the match; both recordings check the same, and
+// the host's shows the guest's place played by a person who fired.
+#include "MatchFixtures.h"
+#include "app/ReplayCommands.h"
+#include "frontend/MapRecipes.h"
+#include "match/FrameClock.h"
+#include "match/MatchLoop.h"
+#include "match/MatchRecorder.h"
+#include "match/NetMatch.h"
+#include "platform/SharedObjects.h"
+#include "replay/ReplayReader.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The guest's program, started with its own state folder; its standard
+// output goes to a file. Killed when the test ends early.
+class GuestHalf {
+public:
+    GuestHalf(std::uint16_t port, const fs::path& state, const fs::path& output)
+    {
+        Pid = ::fork();
+        if (Pid == 0) {
+            ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+            ::setenv("ALSOFT_DRIVERS", "null", 1);
+            if (!std::freopen(output.c_str(), "w", stdout))
+                ::_exit(3);
+            const std::string portText = std::to_string(port);
+            ::execl(BRIMOLUND_NET_GUEST_HALF, BRIMOLUND_NET_GUEST_HALF, portText.c_str(), "60", nullptr);
+            ::_exit(4);
+        }
+    }
+    ~GuestHalf()
+    {
+        if (Pid > 0 && !Done) {
+            ::kill(Pid, SIGKILL);
+            ::waitpid(Pid, nullptr, 0);
+        }
+    }
+    GuestHalf(const GuestHalf&) = delete;
+    GuestHalf& operator=(const GuestHalf&) = delete;
+
+    void Kill()
+    {
+        ::kill(Pid, SIGKILL);
+        ::waitpid(Pid, nullptr, 0);
+        Done = true;
+    }
+
+    // Its exit status once it has ended within `seconds`, else -1.
+    int Wait(double seconds)
+    {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end) {
+            int status = 0;
+            if (::waitpid(Pid, &status, WNOHANG) == Pid) {
+                Done = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+private:
+    pid_t Pid = -1;
+    bool Done = false;
+};
+
+fs::path OnlyRecording(const fs::path& state)
+{
+    std::vector<fs::path> found;
+    const fs::path folder = state / "brimolund" / "replays";
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            found.push_back(entry.path());
+    EXPECT_EQ(found.size(), 1u) << folder;
+    return found.empty() ? fs::path() : found.front();
+}
+
+// --check-replay's output for the recording, its status checked.
+std::string Checked(const fs::path& recording)
+{
+    std::ostringstream out;
+    std::ostringstream report;
+    EXPECT_EQ(CheckReplayFile(recording.string(), out, report), 0) << out.str() << report.str();
+    return out.str();
+}
+
+// A host with one guest seated, in a folder of the test's own; plays
+// matches on Canyon with scripted frames.
+class HostWithGuest {
+public:
+    explicit HostWithGuest(const std::string& name)
+        : Dir(MakeTempDir(name)), HostState(Dir / "host"), GuestState(Dir / "guest")
+    {
+        ::setenv("XDG_STATE_HOME", HostState.c_str(), 1);
+        Hosting.emplace(NetIdentity{BRIMOLUND_VERSION, ThisBuild()}, NetHostOptions{0, true});
+        Guest.emplace(Hosting->Port(), GuestState, Dir / "guest.out");
+    }
+    ~HostWithGuest()
+    {
+        MatchTestSeams = MatchSeams();
+        FrameTimeSource = nullptr;
+        ::unsetenv("XDG_STATE_HOME");
+    }
+
+    // The guest's Hello answered and seated within 30 s.
+    bool Joined()
+    {
+        for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
+            for (const NetEvent& event : Hosting->Poll())
+                if (event.Kind == NetEventKind::Joined)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // `frames` frames of a sixtieth of a second on Canyon, the host's hands
+    // idle; `each` is told every frame's number first.
+    void Play(int frames, const std::function<void(int)>& each = nullptr)
+    {
+        OpenTestWindow();
+        AllocateWorldGrids();
+        ApplyRecipe(CanyonRecipe);
+        GameInput->ReleaseAll();
+        GameInput->SetMousePosition(400, 300);
+        int played = 0;
+        FrameTimeSource = [&played] { return played / 60.0; };
+        MatchTestSeams.PollEvent = [](sf::Event&) { return false; };
+        MatchTestSeams.HasFocus = [] { return true; };
+        MatchTestSeams.AfterFrame = [&](const MatchFrameReport&) {
+            if (each)
+                each(played);
+            return ++played < frames;
+        };
+        RunHostedMatch(*Hosting, CanyonRecipe.StartX, CanyonRecipe.StartZ, CanyonRecipe.Name);
+        MatchTestSeams = MatchSeams();
+        FrameTimeSource = nullptr;
+    }
+
+    // What is still on its way goes out; then the host leaves, and the
+    // guest's status and output.
+    int Close(std::string& said)
+    {
+        for (const auto end = Clock::now() + std::chrono::seconds(2); Clock::now() < end;) {
+            Hosting->Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Hosting.reset();
+        const int status = Guest->Wait(40.0);
+        said = ReadBytes(Dir / "guest.out");
+        return status;
+    }
+
+    fs::path Dir;
+    fs::path HostState;
+    fs::path GuestState;
+    std::optional<NetHost> Hosting;
+    std::optional<GuestHalf> Guest;
+};
+
+// The frames' places played by people, in order, as the recording keeps them.
+std::vector<std::uint8_t> HumansOf(const fs::path& recording)
+{
+    std::vector<std::uint8_t> humans;
+    ReplayReader reader(recording.string());
+    ReadThrough(reader, [&humans](const ReplayFrame& frame) { humans.push_back(frame.Humans); });
+    EXPECT_EQ(reader.Outcome(), ReplayOutcome::Whole) << reader.Line();
+    return humans;
+}
+
+}  // namespace
+
+TEST(NetMatch, AHostAndAGuestPlayOneMatchAndBothRecordIt)
+{
+    HostWithGuest game("net-match");
+    ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
+    game.Play(240);
+    std::string said;
+    EXPECT_EQ(game.Close(said), 0) << said;
+    EXPECT_NE(said.find("seat: 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("match: ended"), std::string::npos) << said;
+
+    const std::string hostCheck = Checked(OnlyRecording(game.HostState));
+    const std::string guestCheck = Checked(OnlyRecording(game.GuestState));
+    EXPECT_EQ(hostCheck.substr(0, hostCheck.find('\n')), "replay ok: 240 frames, closed") << hostCheck;
+    // The guest's place, 1, was played by its hands: Player 2, firing.
+    EXPECT_NE(hostCheck.find("\nPlayer 2: human, "), std::string::npos) << hostCheck;
+    EXPECT_EQ(hostCheck.find("\nPlayer 2: human, 0 shots"), std::string::npos) << hostCheck;
+    EXPECT_NE(hostCheck.find("\nBot2: bot, "), std::string::npos) << hostCheck;
+    // Both saw the same match, to the last bullet.
+    EXPECT_EQ(hostCheck, guestCheck);
+}
+
+// A guest killed mid-match: its place goes on as its bot from the frame the
+// host finds it gone (5 s of silence), the match goes on to its end, and
+// the host's recording keeps the change and checks.
+TEST(NetMatch, AGuestKilledMidMatchIsPlayedOnByItsBot)
+{
+    HostWithGuest game("net-match-killed");
+    ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
+    game.Play(600, [&game](int frame) {
+        if (frame == 60)
+            game.Guest->Kill();
+    });
+    const fs::path recording = OnlyRecording(game.HostState);
+    const std::string check = Checked(recording);
+    EXPECT_EQ(check.substr(0, check.find('\n')), "replay ok: 600 frames, closed") << check;
+    EXPECT_NE(check.find("\nBot1: bot, "), std::string::npos) << check;
+    const std::vector<std::uint8_t> humans = HumansOf(recording);
+    ASSERT_EQ(humans.size(), 600u);
+    EXPECT_EQ(humans.front(), 0x03);
+    EXPECT_EQ(humans.back(), 0x01);
+    const auto left = std::find(humans.begin(), humans.end(), 0x01) - humans.begin();
+    EXPECT_GT(left, 60) << "the place went on by hand until the guest was found gone";
+    EXPECT_TRUE(std::all_of(humans.begin() + left, humans.end(), [](std::uint8_t h) { return h == 0x01; }));
+}
