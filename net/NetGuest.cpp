@@ -113,7 +113,19 @@ std::vector<NetEvent> NetGuest::Poll()
               "brimolund: " + HostName + " did not answer the Hello within " + Seconds(Options.TimeoutMs));
     if (Host)
         enet_host_flush(Host.get());
-    return std::move(Events);
+    // A Start ends a batch: what follows it belongs to the match it starts,
+    // which its owner plays with Polls of its own.
+    std::vector<NetEvent> batch;
+    std::size_t taken = 0;
+    while (taken < Events.size()) {
+        const bool start = std::holds_alternative<NetStart>(Events[taken].Message) &&
+                           Events[taken].Kind == NetEventKind::Message;
+        batch.push_back(std::move(Events[taken++]));
+        if (start)
+            break;
+    }
+    Events.erase(Events.begin(), Events.begin() + static_cast<std::ptrdiff_t>(taken));
+    return batch;
 }
 
 bool NetGuest::Send(const NetMessage& message)

@@ -3,7 +3,9 @@
 // screen or `--join`), for as long as it is joined; driven from the frame
 // loop, never from a thread or a callback.
 //
-// Each frame the owner calls Poll, which never waits and hands out events:
+// Each frame the owner calls Poll, which never waits and hands out events
+// (a batch ends with a Start: what follows it waits for the next Poll, so
+// that the match the Start begins gets its frames):
 // Joined (the host seated us; Seat is ours), Message (a Lobby, Start, Frame
 // or End from the host, Seat 0), Refused (the host refused us; Line says
 // why, the host's Refused is the Message) or Left (the link is over: the

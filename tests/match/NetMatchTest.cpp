@@ -11,6 +11,8 @@
 #include "match/MatchRecorder.h"
 #include "match/NetMatch.h"
 #include "platform/SharedObjects.h"
+#include "replay/FrameCoding.h"
+#include "replay/ReplayRecords.h"
 #include "replay/ReplayReader.h"
 #include "support/TestSupport.h"
 
@@ -39,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 // output goes to a file. Killed when the test ends early.
 class GuestHalf {
 public:
-    GuestHalf(std::uint16_t port, const fs::path& state, const fs::path& output)
+    GuestHalf(std::uint16_t port, const fs::path& state, const fs::path& output, const std::string& build = {})
     {
         Pid = ::fork();
         if (Pid == 0) {
@@ -48,7 +50,11 @@ public:
             if (!std::freopen(output.c_str(), "w", stdout))
                 ::_exit(3);
             const std::string portText = std::to_string(port);
-            ::execl(BRIMOLUND_NET_GUEST_HALF, BRIMOLUND_NET_GUEST_HALF, portText.c_str(), "60", nullptr);
+            if (build.empty())
+                ::execl(BRIMOLUND_NET_GUEST_HALF, BRIMOLUND_NET_GUEST_HALF, portText.c_str(), "60", nullptr);
+            else
+                ::execl(BRIMOLUND_NET_GUEST_HALF, BRIMOLUND_NET_GUEST_HALF, portText.c_str(), "60", build.c_str(),
+                        nullptr);
             ::_exit(4);
         }
     }
@@ -113,12 +119,12 @@ std::string Checked(const fs::path& recording)
 // matches on Canyon with scripted frames.
 class HostWithGuest {
 public:
-    explicit HostWithGuest(const std::string& name)
+    explicit HostWithGuest(const std::string& name, const std::string& guestBuild = {})
         : Dir(MakeTempDir(name)), HostState(Dir / "host"), GuestState(Dir / "guest")
     {
         ::setenv("XDG_STATE_HOME", HostState.c_str(), 1);
-        Hosting.emplace(NetIdentity{BRIMOLUND_VERSION, ThisBuild()}, NetHostOptions{0, true});
-        Guest.emplace(Hosting->Port(), GuestState, Dir / "guest.out");
+        Hosting.emplace(NetIdentity{BRIMOLUND_VERSION, ThisBuild()}, NetHostOptions{0, true}, HostSaid);
+        Guest.emplace(Hosting->Port(), GuestState, Dir / "guest.out", guestBuild);
     }
     ~HostWithGuest()
     {
@@ -179,6 +185,7 @@ public:
     fs::path Dir;
     fs::path HostState;
     fs::path GuestState;
+    std::ostringstream HostSaid;  // the host's lines
     std::optional<NetHost> Hosting;
     std::optional<GuestHalf> Guest;
 };
@@ -238,4 +245,50 @@ TEST(NetMatch, AGuestKilledMidMatchIsPlayedOnByItsBot)
     const auto left = std::find(humans.begin(), humans.end(), 0x01) - humans.begin();
     EXPECT_GT(left, 60) << "the place went on by hand until the guest was found gone";
     EXPECT_TRUE(std::all_of(humans.begin() + left, humans.end(), [](std::uint8_t h) { return h == 0x01; }));
+}
+
+// A guest of another build is refused at once, and both sides say why.
+TEST(NetMatch, AGuestOfAnotherBuildIsRefusedWithItsLine)
+{
+    HostWithGuest game("net-match-build", "g++ 0.0, another build");
+    int status = -1;
+    for (const auto end = Clock::now() + std::chrono::seconds(30); status < 0 && Clock::now() < end;) {
+        for (const NetEvent& event : game.Hosting->Poll())
+            EXPECT_NE(event.Kind, NetEventKind::Joined);
+        status = game.Guest->Wait(0.01);
+    }
+    EXPECT_EQ(status, 1);
+    const std::string said = ReadBytes(game.Dir / "guest.out");
+    EXPECT_NE(said.find("refused: "), std::string::npos) << said;
+    EXPECT_NE(said.find("another build"), std::string::npos) << said;
+    EXPECT_NE(game.HostSaid.str().find("another build"), std::string::npos) << game.HostSaid.str();
+}
+
+// A host whose frames the guest cannot match (here a digest no match
+// gives): the guest says so, leaves the match and the link, and the host is
+// told why.
+TEST(NetMatch, AGuestLeavesWhenAFrameDiffersFromTheHosts)
+{
+    HostWithGuest game("net-match-differs");
+    ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
+    OpenTestWindow();
+    AllocateWorldGrids();
+    ApplyRecipe(CanyonRecipe);
+    game.Hosting->Broadcast(NetStart{"canyon", CanyonRecipe.StartX, CanyonRecipe.StartZ, EncodeStart(CaptureMatchStart())});
+    ReplayFrame frame;
+    frame.FrameSeconds = 1.0f / 60.0f;
+    frame.StateDigest = 12345;
+    for (std::uint32_t number = 0; number < 5; ++number)
+        game.Hosting->Broadcast(NetFrame{number, EncodeLoneFrame(frame)});
+    bool told = false;
+    for (const auto end = Clock::now() + std::chrono::seconds(30); !told && Clock::now() < end;) {
+        for (const NetEvent& event : game.Hosting->Poll())
+            told = told || (event.Kind == NetEventKind::Left && event.Why == NetLeaveReason::Diverged);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(told) << game.HostSaid.str();
+    std::string said;
+    EXPECT_EQ(game.Close(said), 1) << said;
+    EXPECT_NE(said.find("match: diverged This game's match differs from the host's (frame 0)"), std::string::npos)
+        << said;
 }

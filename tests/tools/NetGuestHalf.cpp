@@ -6,7 +6,9 @@
 // them), until the host leaves. Prints one line a match, "match: <how it
 // ended>", and exits 0 when every match ended as the host's did and the host
 // then left, 1 otherwise, 2 on a usage error. It ends itself after `seconds`.
-// Usage: net_guest_half PORT [SECONDS]
+// A third argument names another build for the guest's Hello (a guest the
+// host must refuse).
+// Usage: net_guest_half PORT [SECONDS [BUILD]]
 #include "app/StartUp.h"
 #include "match/MatchLoop.h"
 #include "match/MatchRecorder.h"
@@ -53,13 +55,14 @@ int main(int argc, char** argv)
     GameInput->SetMouseButton(sf::Mouse::Left, true);
     GameInput->SetMousePosition(700, 300);
 
-    NetGuest guest(NetEndpoint{"127.0.0.1", *port}, NetIdentity{BRIMOLUND_VERSION, ThisBuild()});
+    const std::string build = argc > 3 ? argv[3] : ThisBuild();
+    NetGuest guest(NetEndpoint{"127.0.0.1", *port}, NetIdentity{BRIMOLUND_VERSION, build});
     bool allEnded = true;
     int matches = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         for (const NetEvent& event : guest.Poll()) {
             if (event.Kind == NetEventKind::Left || event.Kind == NetEventKind::Refused) {
-                std::printf("left: %s\n", event.Line.c_str());
+                std::printf("%s: %s\n", event.Kind == NetEventKind::Left ? "left" : "refused", event.Line.c_str());
                 return allEnded && matches > 0 ? 0 : 1;
             }
             if (event.Kind == NetEventKind::Joined)
@@ -70,6 +73,8 @@ int main(int argc, char** argv)
                 std::fflush(stdout);
                 allEnded = allEnded && result.End == GuestMatchEnd::Ended;
                 ++matches;
+                if (guest.State() == NetGuest::Stage::Closed)
+                    return 1;  // the guest left the link (it differed)
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
