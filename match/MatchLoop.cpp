@@ -95,7 +95,7 @@ void RunMatch(float startX, float startZ, const std::string& recordAs)
 
         // Reset in paused frames too, so resuming advances by one frame only.
         const float frameSeconds = clock.Restart();
-        won = AdvanceMatch(combatants, events.Paused, frameSeconds, banner);
+        won = AdvanceMatch(combatants, events.Paused, events.Presence.PlayerThere(), frameSeconds, banner);
         over = won;
         recorder.EndFrame(frameSeconds, combatants);
 

@@ -71,18 +71,17 @@ private:
     std::size_t Drawn = 0;
 };
 
-// The recorded frame's events by the match's rules alone: what they did to
-// the window (a close, F) was the recording window's; the playback has its
-// own. A loss of focus that the frame kept was one the window did not take
-// back.
-bool RecordedPause(const ReplayFrame& frame, bool paused)
+// The recorded frame's events by the match's rules alone, into the state
+// the frames before left: what they did to the window (a close, F) was the
+// recording window's; the playback has its own. A loss of focus that the
+// frame kept was one the window did not take back.
+void ApplyRecordedEvents(const ReplayFrame& frame, MatchEventState& state)
 {
-    MatchEventState state;
-    state.Paused = paused;
+    state.FocusAway = false;
+    state.Handled.clear();
     for (const ReplayEvent& event : frame.Events)
         ApplyMatchEvent(ToWindowEvent(event), state);
     SettleFocus(state, false);
-    return state.Paused;
 }
 
 std::string Outcome(int winner)
@@ -142,7 +141,7 @@ ReplayCheck CheckRecordedMatch(const ReplayRecording& recording)
     RestoreStart(recording);  // the camera, as the match set it up
     sf::Text banner;
     RecordedDraws draws;
-    bool paused = false;
+    MatchEventState events;
     bool won = false;
     for (const ReplayFrame& frame : recording.Frames) {
         if (won) {
@@ -152,10 +151,10 @@ ReplayCheck CheckRecordedMatch(const ReplayRecording& recording)
                                std::to_string(recording.Frames.size() - 1);
             return check;
         }
-        paused = RecordedPause(frame, paused);
+        ApplyRecordedEvents(frame, events);
         SetFrameInput(frame, *GameInput);
         draws.Use(frame);
-        won = AdvanceMatch(combatants, paused, frame.FrameSeconds, banner);
+        won = AdvanceMatch(combatants, events.Paused, events.Presence.PlayerThere(), frame.FrameSeconds, banner);
         const std::string differs = FrameDifference(frame, combatants, draws.Count());
         if (!differs.empty()) {
             check.Same = false;
@@ -189,7 +188,7 @@ void PlayBackMatch(const ReplayRecording& recording)
     RestoreStart(recording);
     sf::Text banner = MakeBannerText();
     RecordedDraws draws;
-    bool paused = false;         // the recorded match's pause
+    MatchEventState events;     // the recorded match's pause and presence
     bool viewerPaused = false;  // the viewer's, with P or Space
     // Each frame is shown for its recorded duration, measured from the
     // playback's start, so that the whole takes the time the match took.
@@ -211,14 +210,14 @@ void PlayBackMatch(const ReplayRecording& recording)
             due = Clock::now();
             continue;
         }
-        paused = RecordedPause(frame, paused);
+        ApplyRecordedEvents(frame, events);
         SetFrameInput(frame, *GameInput);
         if (DrawMatchFrame(combatants, bloom, banner))
             PresentFrame(false);
         due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frame.FrameSeconds));
         std::this_thread::sleep_until(due);
         draws.Use(frame);
-        AdvanceMatch(combatants, paused, frame.FrameSeconds, banner);
+        AdvanceMatch(combatants, events.Paused, events.Presence.PlayerThere(), frame.FrameSeconds, banner);
         ++next;
     }
 }

@@ -1,8 +1,7 @@
 // The signals that ask the game to end (SIGTERM at logout or from kill,
 // SIGINT from a terminal's Ctrl+C, SIGHUP when the terminal goes): each ends
-// the game as the window's close box does, so the window is closed (a
-// full-screen mode switch is undone) and every screen unwinds, and the
-// program exits with status 0. The handler only records the request;
+// the game as the window's close box does, so the window is closed and
+// every screen unwinds, and the program exits with status 0. The handler only records the request;
 // PollWindowEvent hands it out as a close request. A second signal of these
 // while the first is pending has its default effect, so a game that does not
 // end can still be ended from outside.

@@ -87,7 +87,7 @@ bool Record(const MapRecipe& recipe, const std::filesystem::path& file)
         recorder.NoteEvents(state.Handled);
         SetFrameInput(input, *GameInput);
         recorder.NoteInput(*GameInput);
-        won = AdvanceMatch(combatants, state.Paused, FrameSeconds, banner);
+        won = AdvanceMatch(combatants, state.Paused, state.Presence.PlayerThere(), FrameSeconds, banner);
         recorder.EndFrame(FrameSeconds, combatants);
     }
     recorder.Finish(won ? WinnerOnBanner(banner) : -1);
