@@ -1,8 +1,9 @@
-// The one window: its creation, its size, its events, the picture it shows
-// (platform/PictureArea.h), the pace of its frames (platform/FramePacer.h) and
-// the 2-D drawing that goes over the 3-D scene. Every screen goes through
-// these, so the input state sees every event, in the picture's coordinates,
-// and the 3-D state survives every 2-D draw.
+// The one window: its creation, its full-screen state (platform/FullScreen.h),
+// its size, its events, the picture it shows (platform/PictureArea.h), the
+// pace of its frames (platform/FramePacer.h) and the 2-D drawing that goes
+// over the 3-D scene. Every screen goes through these, so the input state
+// sees every event, in the picture's coordinates, and the 3-D state survives
+// every 2-D draw.
 #pragma once
 
 #include <SFML/Graphics/Drawable.hpp>
