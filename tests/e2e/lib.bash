@@ -383,7 +383,8 @@ to_map_button() {
 }
 
 # Replaces Canyon's level in the working directory's data by a plain of
-# patches of the three materials, at layer 4 all over, with each bot's start
+# patches of the three materials in no repeating order (a view moved by a
+# few patches cannot look as it did), at layer 4 all over, with each bot's start
 # point (40 units from the player's) in a pit 8 layers deep: a bot cannot
 # climb out, nor come near enough to fire, so the view round the player
 # holds nothing but the patches and the player's own shots, however long
@@ -395,7 +396,7 @@ plain_canyon() {
         inpit = pit(x, z, 90, 50) || pit(x, z, 10, 50) || pit(x, z, 50, 90)
         cell = 0
         if (layer > 4) cell = 3
-        if (layer == 4) cell = 1 + (int(x / 3) * 31 + int(z / 3) * 17 + int(x / 3) * int(z / 3)) % 3
+        if (layer == 4) cell = 1 + (int(x / 3) * 73 + int(z / 3) * 151 + int(x / 3) * int(z / 3) * 37) % 101 % 3
         if (inpit && layer < 12) cell = 0
         printf "%d ", cell
       }
