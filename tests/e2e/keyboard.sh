@@ -9,7 +9,8 @@
 #  - P keeps its name: it pauses under French too.
 #  - The match's recording replays as played.
 # Which way the player walked is read from the view, which follows the
-# player: walking up, the world moves down the picture.
+# player: walking up, the world moves down the picture. The match is on a
+# plain where the bots cannot come near (plain_canyon).
 set -euo pipefail
 game=$1
 SOURCE_DIR=$2
@@ -51,9 +52,9 @@ expect_walk() {
 
 start_desktop 1024x768
 setxkbmap fr || fail "setxkbmap cannot set a French layout"
+plain_canyon
 start_game "$game"
 take_window "Brimolund"
-plain_canyon
 start_match canyon
 # P keeps its name under a French layout: "Game Paused".
 xdo key p
