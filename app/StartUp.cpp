@@ -43,7 +43,7 @@ void LoadWindowIcon()
 void OpenSharedObjects()
 {
     LoadWindowIcon();
-    CreateMainWindow(StartTitle, false);  // 1; GameInput (2), GameFont (3), the camera (4) are static
+    CreateMainWindow(StartTitle);  // 1; GameInput (2), GameFont (3), the camera (4) are static
     OpenSounds();                         // 5 to 9
     // 10: BulletList is static and starts empty.
     CreateButtonImages();                 // 11, 12

@@ -63,10 +63,12 @@ void ApplyCamera()
     gluLookAt(c.Eye.x, c.Eye.y, c.Eye.z, c.Centre.x, c.Centre.y, c.Centre.z, c.Up.x, c.Up.y, c.Up.z);
 }
 
-void UpdateCamera(Camera& camera, float frameSeconds)
+void UpdateCamera(Camera& camera, float frameSeconds, bool pointerScrolls)
 {
     camera.Centre = Vec3{camera.FocusX, 0.0f, camera.FocusZ};
     camera.Eye = Vec3{camera.FocusX + EyeOffset, EyeHeight, camera.FocusZ + EyeOffset};
+    if (!pointerScrolls)
+        return;
     const float step = ScrollSpeed * frameSeconds;
 
     // Each test reads the mouse afresh; strict, in double. The bands are the

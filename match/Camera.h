@@ -43,5 +43,7 @@ void ClearScene();
 void ApplyCamera();
 
 // Places the eye above and beside the focus, then scrolls the focus while the
-// mouse is outside the middle band (0.4..0.6) of the picture on either axis.
-void UpdateCamera(Camera& camera, float frameSeconds);
+// mouse is outside the middle band (0.4..0.6) of the picture on either axis,
+// and only while `pointerScrolls`: a match passes whether the player is at
+// the window (match/WindowPresence.h).
+void UpdateCamera(Camera& camera, float frameSeconds, bool pointerScrolls);

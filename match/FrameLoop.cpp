@@ -94,7 +94,8 @@ MatchFramesResult PlayMatchFrames(MatchCombatants& combatants, FrameSource& sour
             picture->Show(combatants, banner, read.Draw, events.Paused && events.Handled.empty());
 
         const float frameSeconds = source.Seconds();
-        const bool over = AdvanceMatch(combatants, events.Paused, frameSeconds, banner);
+        const bool playerThere = read.PlayerThere.value_or(events.Presence.PlayerThere());
+        const bool over = AdvanceMatch(combatants, events.Paused, playerThere, frameSeconds, banner);
 
         const FrameDone done{result.Frames, read, frameSeconds, events, combatants, banner, over, randoms};
         ++result.Frames;

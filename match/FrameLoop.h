@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class BloomEffect;
@@ -35,6 +36,10 @@ struct FrameRead {
     // Whether steps 2 to 6 draw the frame: a source that runs behind the
     // time it keeps skips them to catch up.
     bool Draw = true;
+    // Whether this screen's player is at its window, for the view's edge
+    // scrolling, when the source knows it better than the frame's events (a
+    // network guest's own window; the events are the host's).
+    std::optional<bool> PlayerThere;
     // Who plays which place and what they do (MatchCombatants::TakeHands):
     // the player's place always; the others when a network guest plays them.
     std::uint8_t Humans = 1;

@@ -22,6 +22,8 @@ bool Recorded(const sf::Event& event)
     case sf::Event::KeyPressed:
     case sf::Event::LostFocus:
     case sf::Event::GainedFocus:
+    case sf::Event::MouseLeft:
+    case sf::Event::MouseEntered:
     case sf::Event::Resized: return true;
     default: return false;
     }
@@ -41,6 +43,7 @@ void ApplyMatchEvent(const sf::Event& event, MatchEventState& state)
         state.FocusAway = true;
     if (event.type == sf::Event::GainedFocus)
         state.FocusAway = false;
+    state.Presence.Apply(event);
 }
 
 void SettleFocus(MatchEventState& state, bool windowHasFocus)
@@ -76,11 +79,11 @@ bool DrawMatchFrame(MatchCombatants& combatants, BloomEffect& bloom, const sf::T
     return true;
 }
 
-bool AdvanceMatch(MatchCombatants& combatants, bool paused, float frameSeconds, sf::Text& banner)
+bool AdvanceMatch(MatchCombatants& combatants, bool paused, bool playerThere, float frameSeconds, sf::Text& banner)
 {
     combatants.ParkTheDead();
     combatants.AgeNotice(frameSeconds);
-    UpdateCamera(SceneCamera, frameSeconds);
+    UpdateCamera(SceneCamera, frameSeconds, playerThere);
     banner.setString(PausedLine);
     if (paused)
         return false;

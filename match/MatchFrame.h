@@ -4,6 +4,8 @@
 // match.
 #pragma once
 
+#include "match/WindowPresence.h"
+
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Window/Event.hpp>
 
@@ -17,12 +19,14 @@ class MatchCombatants;
 struct MatchEventState {
     bool Paused = false;
     bool FocusAway = false;          // the frame's last focus event was a loss
-    std::vector<sf::Event> Handled;  // close requests, key presses, focus, resizes
+    WindowPresence Presence;         // whether the player is at the window, over the frames
+    std::vector<sf::Event> Handled;  // close requests, key presses, focus, resizes, the pointer leaving and entering
 };
 
 // The match's own rules for one event (the window's are HandleWindowEvent's):
 // a key press of P, Space or Escape flips Paused; a loss or a gain of the
-// focus is noted. The event is kept in Handled when it is of a kind a
+// focus is noted; the focus and the pointer leaving or entering the window
+// move Presence. The event is kept in Handled when it is of a kind a
 // recording keeps.
 void ApplyMatchEvent(const sf::Event& event, MatchEventState& state);
 
@@ -43,10 +47,11 @@ bool DrawMatchFrame(MatchCombatants& combatants, BloomEffect& bloom, const sf::T
 
 // The simulation's part of a frame, after its events and its picture: the
 // dead are parked (as drawing them does, so that a frame with no picture
-// advances the same), the camera follows or scrolls, and unless paused the
+// advances the same), the camera follows or scrolls (by the pointer only
+// while `playerThere`, Presence.PlayerThere()), and unless paused the
 // combatants are updated, the hits resolved and the winner checked. Leaves
 // on `banner` the line the next frame shows; true when the match is over.
-bool AdvanceMatch(MatchCombatants& combatants, bool paused, float frameSeconds, sf::Text& banner);
+bool AdvanceMatch(MatchCombatants& combatants, bool paused, bool playerThere, float frameSeconds, sf::Text& banner);
 
 // The place whose winner's line the banner shows ("Player Wins" 0, "Bot2
 // Wins" and "Player 3 Wins" 2), or -1 for any other line.

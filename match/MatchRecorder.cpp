@@ -59,6 +59,8 @@ ReplayEvent ToReplayEvent(const sf::Event& event)
     case sf::Event::LostFocus: return {ReplayLostFocus, 0};
     case sf::Event::GainedFocus: return {ReplayGainedFocus, 0};
     case sf::Event::Resized: return {ReplayResized, static_cast<std::int32_t>(event.size.width)};
+    case sf::Event::MouseLeft: return {ReplayMouseLeft, 0};
+    case sf::Event::MouseEntered: return {ReplayMouseEntered, 0};
     default: return {ReplayCloseRequest, 0};
     }
 }
@@ -77,6 +79,8 @@ sf::Event ToWindowEvent(const ReplayEvent& event)
         window.type = sf::Event::Resized;
         window.size.width = static_cast<unsigned int>(event.Code);
         break;
+    case ReplayMouseLeft: window.type = sf::Event::MouseLeft; break;
+    case ReplayMouseEntered: window.type = sf::Event::MouseEntered; break;
     default: window.type = sf::Event::Closed; break;
     }
     return window;

@@ -194,6 +194,7 @@ public:
             read.Events.push_back(ToWindowEvent(event));
         read.Humans = Current.Humans;
         read.Inputs = Current.Inputs;
+        read.PlayerThere = Presence.PlayerThere();
         read.Draw = Queue.empty();
         Drawn = 0;
         if (read.Draw)
@@ -238,6 +239,7 @@ private:
         sf::Event event;
         while (PollMatchEvent(event)) {
             HandleWindowEvent(event);
+            Presence.Apply(event);
             taken.push_back(event);
             if (event.type == sf::Event::KeyPressed &&
                 (event.key.code == sf::Keyboard::P || event.key.code == sf::Keyboard::Space) &&
@@ -298,6 +300,7 @@ private:
     std::uint32_t Applied = 0;
     std::uint8_t PausePresses = 0;
     bool Ended = false;
+    WindowPresence Presence;  // this guest's own window, for its view
 };
 
 }  // namespace

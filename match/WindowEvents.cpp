@@ -4,7 +4,6 @@
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 
-
 bool FullscreenMode = false;
 
 namespace {
@@ -34,11 +33,13 @@ void HandleWindowEvent(const sf::Event& event)
 void ToggleWindowMode()
 {
     FullscreenMode = !FullscreenMode;
-    if (MainWindow)
-        MainWindow->close();
-    CreateMainWindow(RecreatedTitle, FullscreenMode);
-    // The new context starts from OpenGL's defaults.
-    MainWindow->setActive(true);
-    SetupScene();
-    FitPictureToWindow();
+    if (MainWindowOpen()) {
+        MainWindow->setTitle(RecreatedTitle);
+    } else {
+        CreateMainWindow(RecreatedTitle);
+        // The new context starts from OpenGL's defaults.
+        MainWindow->setActive(true);
+        SetupScene();
+    }
+    SetMainWindowFullScreen(FullscreenMode);
 }

@@ -11,6 +11,9 @@ extern bool FullscreenMode;
 // window's current size.
 void HandleWindowEvent(const sf::Event& event);
 
-// Re-creates MainWindow, titled "Quarrendel", in the other mode, then
-// restores the scene state and fits the picture to the new window.
+// Switches MainWindow, now titled "Quarrendel", between a window and full
+// screen over the monitor it is on (platform/GameWindow.h), in place: no
+// display mode changes, and leaving full screen gives the window back its
+// place and size. A closed window (a close request handled earlier in the
+// same frame) is created again, with the scene state, in the new mode.
 void ToggleWindowMode();

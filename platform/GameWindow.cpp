@@ -1,6 +1,8 @@
 #include "platform/GameWindow.h"
 
 #include "platform/FramePacer.h"
+#include "platform/FullScreen.h"
+#include "platform/KeyPlaces.h"
 #include "platform/PictureArea.h"
 #include "platform/QuitSignals.h"
 #include "platform/SharedObjects.h"
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,6 +42,10 @@ std::vector<sf::Uint8> IconPixels;
 sf::Vector2u IconSize;
 
 std::unique_ptr<FramePacer> Pacer;
+
+// Tells when the keyboard layout changes, so that the walking keys are
+// looked up again.
+std::unique_ptr<KeyboardLayoutWatch> LayoutWatch;
 
 Display* ProbeDisplay()
 {
@@ -97,16 +104,34 @@ void TakePendingEvents()
         PendingEvents.push_back(next);
 }
 
+// Takes out every event the X server has made so far (the pointer query
+// waits for its answer, which comes after them), for a change of the
+// window's place and size, and drops the pointer moves among them, the
+// warp's too: their window pixels were of the window as it was, and would be
+// read as pixels of the new one.
+void TakeEventsSoFar()
+{
+    (void)sf::Mouse::getPosition();
+    TakePendingEvents();
+    std::erase_if(PendingEvents, [](const sf::Event& event) { return event.type == sf::Event::MouseMoved; });
+}
+
 }  // namespace
 
 bool DisplayAvailable() { return ProbeDisplay() != nullptr; }
 
-void CreateMainWindow(const std::string& title, bool fullscreen)
+void CreateMainWindow(const std::string& title)
 {
     if (!Pacer)
         Pacer = std::make_unique<FramePacer>(ChosenFramesPerSecond(ProbeDisplay()));
+    if (!LayoutWatch) {
+        LayoutWatch = std::make_unique<KeyboardLayoutWatch>(ProbeDisplay());
+        GameInput->SetWalkKeyNames(LookUpWalkKeyNames(ProbeDisplay()));
+    }
     const sf::VideoMode mode(800, 600, 32);
-    const sf::Uint32 style = fullscreen ? sf::Style::Fullscreen : (sf::Style::Resize | sf::Style::Close);
+    // Never SFML's full-screen style, which switches the display's mode:
+    // full screen is a state of this window (SetMainWindowFullScreen).
+    const sf::Uint32 style = sf::Style::Resize | sf::Style::Close;
     const sf::ContextSettings settings(24, 8, 0);
     // SFML names a window's class after the title it is created with; the
     // title proper is set after.
@@ -121,9 +146,25 @@ void CreateMainWindow(const std::string& title, bool fullscreen)
     MainWindow->setKeyRepeatEnabled(false);
     if (!IconPixels.empty())
         MainWindow->setIcon(IconSize.x, IconSize.y, IconPixels.data());
-    KeepPictureAspect = fullscreen;
+    KeepPictureAspect = false;
     FitPictureToWindow();
     GameInput->ReleaseAll();
+}
+
+void SetMainWindowFullScreen(bool fullScreen)
+{
+    if (!MainWindowOpen())
+        return;
+    KeepPictureAspect = fullScreen;
+    const std::optional<ScreenRect> place = SetFullScreen(ProbeDisplay(), MainWindow->getSystemHandle(), fullScreen);
+    if (place) {
+        sf::Mouse::setPosition({place->X + place->Width / 2, place->Y + place->Height / 2});
+        GameInput->SetMousePosition(PictureWidth / 2, PictureHeight / 2);
+    }
+    // Without a window manager the window has its new size already; SFML
+    // knows it once it has read the X server's word of it.
+    TakeEventsSoFar();
+    FitPictureToWindow();
 }
 
 void DestroyMainWindow()
@@ -178,6 +219,8 @@ bool PollWindowEvent(sf::Event& event)
     if (PassEnded) {
         GameInput->BeginPass();
         PassEnded = false;
+        if (LayoutWatch && LayoutWatch->Changed())
+            GameInput->SetWalkKeyNames(LookUpWalkKeyNames(ProbeDisplay()));
     }
     if (PendingEvents.empty())
         TakePendingEvents();

@@ -1,8 +1,9 @@
-// The one window: its creation, its size, its events, the picture it shows
-// (platform/PictureArea.h), the pace of its frames (platform/FramePacer.h) and
-// the 2-D drawing that goes over the 3-D scene. Every screen goes through
-// these, so the input state sees every event, in the picture's coordinates,
-// and the 3-D state survives every 2-D draw.
+// The one window: its creation, its full-screen state (platform/FullScreen.h),
+// its size, its events, the picture it shows (platform/PictureArea.h), the
+// pace of its frames (platform/FramePacer.h) and the 2-D drawing that goes
+// over the 3-D scene. Every screen goes through these, so the input state
+// sees every event, in the picture's coordinates, and the 3-D state survives
+// every 2-D draw.
 #pragma once
 
 #include <SFML/Graphics/Drawable.hpp>
@@ -23,14 +24,24 @@ bool DisplayAvailable();
 constexpr const char* WindowClassName = "Brimolund";
 
 // (Re-)creates MainWindow at 800 x 600 x 32 with a 24-bit depth buffer, an
-// 8-bit stencil and no antialiasing, full-screen or resizable with a close
-// box. Makes the window object on the first call; later calls re-create it in
-// place, so every pointer to it stays valid. Every window made here has key
-// repeat off (a held key acts once), vertical sync on where the driver has
-// it (unless BRIMOLUND_FPS names a pace), the game's window class and icon (SetWindowIcon), and shows the picture
-// (FitPictureToWindow).
-void CreateMainWindow(const std::string& title, bool fullscreen);
+// 8-bit stencil and no antialiasing, resizable with a close box. Makes the
+// window object on the first call; later calls re-create it in place, so
+// every pointer to it stays valid. Every window made here has key repeat off
+// (a held key acts once), vertical sync on where the driver has it (unless
+// BRIMOLUND_FPS names a pace), the game's window class and icon
+// (SetWindowIcon), and shows the picture (FitPictureToWindow); the walking
+// keys are looked up by their place (platform/KeyPlaces.h).
+void CreateMainWindow(const std::string& title);
 void DestroyMainWindow();
+
+// Puts the open MainWindow into full screen over the monitor it is on, or
+// back to its place and size (platform/FullScreen.h); no display mode ever
+// changes. The picture keeps its shape in full screen (black bars beside it)
+// and is stretched over a window. The pointer goes to the middle of where
+// the window is meant to lie, and GameInput has it at the picture's centre.
+// The window's new size comes as a resize event once the window manager
+// has done it.
+void SetMainWindowFullScreen(bool fullScreen);
 
 bool MainWindowOpen();
 

@@ -30,14 +30,14 @@ void InputState::HandleEvent(const sf::Event& event)
 {
     switch (event.type) {
     case sf::Event::KeyPressed:
-        if (KeyInRange(event.key.code)) {
-            KeysReleasedLater[static_cast<size_t>(event.key.code)] = false;
-            Press(Keys, KeysPressedThisPass, static_cast<size_t>(event.key.code));
+        if (const sf::Keyboard::Key key = HeldKey(event.key.code); KeyInRange(key)) {
+            KeysReleasedLater[static_cast<size_t>(key)] = false;
+            Press(Keys, KeysPressedThisPass, static_cast<size_t>(key));
         }
         break;
     case sf::Event::KeyReleased:
-        if (KeyInRange(event.key.code))
-            Release(Keys, KeysPressedThisPass, KeysReleasedLater, static_cast<size_t>(event.key.code));
+        if (const sf::Keyboard::Key key = HeldKey(event.key.code); KeyInRange(key))
+            Release(Keys, KeysPressedThisPass, KeysReleasedLater, static_cast<size_t>(key));
         break;
     case sf::Event::MouseButtonPressed:
         if (ButtonInRange(event.mouseButton.button)) {
@@ -56,6 +56,17 @@ void InputState::HandleEvent(const sf::Event& event)
     case sf::Event::LostFocus: ReleaseAll(); break;
     default: break;
     }
+}
+
+sf::Keyboard::Key InputState::HeldKey(sf::Keyboard::Key name) const
+{
+    for (std::size_t walk = 0; walk < WalkNames.size(); ++walk)
+        if (name == WalkNames[walk])
+            return UsWalkKeyNames[walk];
+    for (const sf::Keyboard::Key walkKey : UsWalkKeyNames)
+        if (name == walkKey)
+            return sf::Keyboard::Unknown;
+    return name;
 }
 
 bool InputState::IsKeyDown(sf::Keyboard::Key key) const
@@ -113,4 +124,13 @@ void InputState::ReleaseAll()
     ButtonsPressedThisPass.fill(false);
     KeysReleasedLater.fill(false);
     ButtonsReleasedLater.fill(false);
+}
+
+void InputState::SetWalkKeyNames(const WalkKeyNames& names)
+{
+    if (names == WalkNames)
+        return;
+    WalkNames = names;
+    for (const sf::Keyboard::Key walkKey : UsWalkKeyNames)
+        SetKey(walkKey, false);
 }

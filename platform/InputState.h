@@ -6,7 +6,15 @@
 // or button pressed and released between two passes still counts as held
 // for the one pass that follows (a short click fires, presses a button); its
 // release takes effect at the start of the pass after (BeginPass).
+//
+// The walking keys are held by their place on the keyboard: a key event that
+// names the key at W's place (platform/KeyPlaces.h), whatever the layout
+// calls it, holds W, and a key the layout calls W elsewhere holds nothing.
+// IsKeyDown(W) is then true while the key at W's place is held; every other
+// key keeps its name.
 #pragma once
+
+#include "platform/KeyPlaces.h"
 
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/Keyboard.hpp>
@@ -36,7 +44,17 @@ public:
     // Everything released at once, nothing held back (focus lost, a new window).
     void ReleaseAll();
 
+    // The names the keys at W, A, S and D's places send now (US names until
+    // told). A change releases the walking keys: a key held across it would
+    // otherwise be released under another name and stay held.
+    void SetWalkKeyNames(const WalkKeyNames& names);
+
 private:
+    // The key an event's name holds: W, A, S or D for the names sent at
+    // their places, none for those names sent elsewhere, else the name.
+    sf::Keyboard::Key HeldKey(sf::Keyboard::Key name) const;
+
+    WalkKeyNames WalkNames = UsWalkKeyNames;
     std::array<bool, sf::Keyboard::KeyCount> Keys{};
     std::array<bool, sf::Mouse::ButtonCount> Buttons{};
     // Pressed since the pass began; released since then after such a press.

@@ -66,8 +66,10 @@ enum ReplayEventType : std::uint8_t {
     ReplayLostFocus = 2,    // Code 0
     ReplayGainedFocus = 3,  // Code 0
     ReplayResized = 4,      // Code: any value the match chooses to keep
+    ReplayMouseLeft = 5,    // the pointer left the window; Code 0
+    ReplayMouseEntered = 6, // the pointer came back; Code 0
 };
-constexpr std::uint8_t ReplayEventTypes = 5;
+constexpr std::uint8_t ReplayEventTypes = 7;
 
 struct ReplayEvent {
     std::uint8_t Type = ReplayCloseRequest;

@@ -147,7 +147,7 @@ void LookAt(float focusX, float focusZ)
     SceneCamera = Camera();
     SceneCamera.FocusX = focusX;
     SceneCamera.FocusZ = focusZ;
-    UpdateCamera(SceneCamera, 0.0f);
+    UpdateCamera(SceneCamera, 0.0f, false);
 }
 
 // Twelve bullets in flight around the focus, as a fight leaves them.
@@ -464,7 +464,7 @@ int main(int argc, char** argv)
     std::filesystem::current_path(dataDir);
     SetDataDirectory(dataDir.string());
 
-    CreateMainWindow("Brimolund frame benchmark", false);
+    CreateMainWindow("Brimolund frame benchmark");
     MainWindow->setActive(true);
     SetupScene();
     GameFont.loadFromFile("FreeSansBold.ttf");

@@ -3,10 +3,11 @@
 # 600 mode) under a real window manager (openbox), as a player's is.
 #  - --version and --help answer without a display.
 #  - The window's class is the desktop entry's StartupWMClass, and it has the
-#    game's icon; so has the window F re-creates.
+#    game's icon; both stay in full screen.
 #  - Maximised, a press on the drawn "Play Game" opens the map selection;
 #    resized to 1000 x 500, a press on the drawn "Instructions" opens them.
-#  - F held for 1.5 s switches to full screen once: key repeat is off.
+#  - F held for 1.5 s switches to full screen once (the window manager's
+#    full-screen state comes and stays): key repeat is off.
 #  - In full screen the menu covers the screen at its own shape (black bars
 #    above and below), and a press on the drawn "Play Game" works.
 #  - In a full-screen match, a shot towards a pointer right of the player
@@ -18,30 +19,6 @@ game=$1
 SOURCE_DIR=$2
 source "$(dirname "$0")/lib.bash"
 
-desktop_pids=()
-stop_desktop() {
-  local pid
-  for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
-trap 'end_game; stop_desktop' EXIT
-
-# A private Xvfb of 1280 x 1024 and openbox on it; DISPLAY is set to it.
-start_desktop() {
-  local fifo number
-  fifo=$(mktemp -u /tmp/brimolund-desktop.XXXXXX)
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-  desktop_pids+=($!)
-  read -r -t 60 number <"$fifo" || fail "Xvfb did not start"
-  rm -f "$fifo"
-  export DISPLAY=":$number"
-  openbox --sm-disable >/dev/null 2>&1 &
-  desktop_pids+=($!)
-  for _ in $(seq 1 100); do wmctrl -m >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "openbox did not start"
-}
-
 # ---------------------------------------------------------------------------
 # A press of the left button over picture point (x, y).
 press_picture() { move_to "$(px "$1")" "$(py "$2")"; xdo mousedown 1; sleep 0.15; xdo mouseup 1; }
@@ -51,7 +28,6 @@ maps_on_picture() { read_geometry && map_select_shown; }
 class_of() { xprop -id "$1" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = //p'; }
 has_icon() { xprop -id "$1" _NET_WM_ICON >icon.txt && grep -q "Icon (64 x 64)" icon.txt; }
 entry_class() { sed -n 's/^StartupWMClass=//p' "$(dirname "$game")/dist/org.brimolund.Brimolund.desktop"; }
-full_screen_switches() { grep -c "requested video mode is not available" game.err || true; }
 
 # ---------------------------------------------------------------------------
 work=$(e2e_workdir desktop)
@@ -63,7 +39,8 @@ cd "$work"
 env -u DISPLAY "$game" --help >help.txt || fail "--help failed"
 grep -q "BRIMOLUND_DATA_DIR" help.txt && grep -q "level.txt" help.txt || fail "--help printed: $(cat help.txt)"
 
-start_desktop
+start_desktop 1280x1024 openbox
+plain_canyon  # the full-screen match's shot is looked for with no bots about
 start_game "$game"
 take_window "Brimolund"
 
@@ -100,20 +77,23 @@ wait_for 20 "the instructions after \"Instructions\" in a 1000 x 500 window" ins
 press_picture 150 575
 wait_for 20 "the main menu after \"Back\"" menu_on_picture
 
-# F held for 1.5 s: one switch to full screen.
-switches=$(full_screen_switches)
+# F held for 1.5 s: one switch to full screen. Every change of the window's
+# state is written down as it comes: the full-screen state must come once
+# and stay.
 focus_window "$WID"
+xprop -spy -id "$WID" _NET_WM_STATE >states.txt 2>&1 &
+spy=$!
+sleep 0.5
 xdo keydown f; sleep 1.5; xdo keyup f
-windowed=$WID
-replaced() { ! xdotool getwindowname "$windowed" >/dev/null 2>&1; }
-wait_for 20 "the window replaced by a full-screen one" replaced
+take_quarrendel full
 sleep 1
-take_window "Quarrendel"
+kill "$spy"; wait "$spy" 2>/dev/null || true
 [ "$WIN_W" -eq 1280 ] && [ "$WIN_H" -eq 1024 ] || fail "after F held the window is ${WIN_W}x${WIN_H}, not the screen"
-[ "$(($(full_screen_switches) - switches))" -eq 1 ] ||
-  fail "F held for 1.5 s switched to full screen $(($(full_screen_switches) - switches)) times"
-[ "$(class_of "$WID")" = "\"brimolund\", \"$(entry_class)\"" ] || fail "the re-created window's class is $(class_of "$WID")"
-has_icon "$WID" || fail "the re-created window has no icon"
+states=$(sed -n '/FULLSCREEN/,$p' states.txt)
+[ -n "$states" ] && ! grep -qv FULLSCREEN <<<"$states" ||
+  fail "F held for 1.5 s: the window's states went $(tr '\n' '|' <states.txt)"
+[ "$(class_of "$WID")" = "\"brimolund\", \"$(entry_class)\"" ] || fail "the full-screen window's class is $(class_of "$WID")"
+has_icon "$WID" || fail "the full-screen window has no icon"
 
 # Full screen: the menu at its own shape, black bars above and below.
 wait_for 20 "the main menu in full screen" menu_on_picture
@@ -128,7 +108,7 @@ colours now $((WIN_W * 3 / 4)) $((AY + 50)) $((WIN_W / 4)) $((AH - 100))
 press_picture 400 423
 wait_for 20 "the map selection in full screen" maps_on_picture
 
-# A full-screen match on Canyon; the pointer in the middle does not scroll.
+# A full-screen match on the plain; the pointer in the middle does not scroll.
 press_picture 400 123
 match_on_picture() { read_geometry && shot now && status_lines_in now; }
 wait_for 60 "the match in full screen" match_on_picture
@@ -148,7 +128,6 @@ shot after
 right=$(($(white_in after $(band_right)) - $(white_in before $(band_right))))
 left=$(($(white_in after $(band_left)) - $(white_in before $(band_left))))
 keep_shot after desktop-shot
-# (a bot's shot may cross the band on the left: it is small beside ours)
 [ "$right" -ge 20 ] && [ $((left * 4)) -le "$right" ] ||
   fail "after a shot to the right: $right new white pixels right of the player, $left left of it"
 

@@ -11,6 +11,9 @@
  *                                 rectangle: LEFT TOP RIGHT BOTTOM, inclusive
  *   diff A.ppm B.ppm X Y W H      count pixels that differ visibly
  *   kept A.ppm B.ppm X Y W H      count white pixels of A still white in B
+ *   shift A.ppm B.ppm X Y W H R   how far a rectangle of A moved in B: the
+ *                                 move DX DY (each -R to R) under which the
+ *                                 two match best
  *   peak FILE.wav FROM TO         loudest 16-bit sample between two byte offsets
  */
 #define _POSIX_C_SOURCE 200809L
@@ -238,6 +241,78 @@ static int Kept(int argc, char** argv)
     return 0;
 }
 
+/* A picture's brightness less its average over the 31 x 31 pixels around
+ * each pixel: what is left are the shapes (block edges, shadows), without
+ * the light, which falls off smoothly around the eye and stays where it is
+ * on the screen while the view moves. */
+static int* Detail(const Picture* p)
+{
+    const int w = p->Width, h = p->Height, half = 15;
+    /* Sums of the brightness above and left of each point, one row and one
+     * column larger than the picture. */
+    long* sums = calloc((size_t)(w + 1) * (size_t)(h + 1), sizeof *sums);
+    int* detail = calloc((size_t)w * (size_t)h, sizeof *detail);
+    if (!sums || !detail)
+        Die("out of memory", NULL);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* c = At(p, x, y);
+            sums[(size_t)(y + 1) * (size_t)(w + 1) + (size_t)(x + 1)] =
+                c[0] + c[1] + c[2] + sums[(size_t)y * (size_t)(w + 1) + (size_t)(x + 1)] +
+                sums[(size_t)(y + 1) * (size_t)(w + 1) + (size_t)x] - sums[(size_t)y * (size_t)(w + 1) + (size_t)x];
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int left = x - half < 0 ? 0 : x - half, right = x + half + 1 > w ? w : x + half + 1;
+            const int top = y - half < 0 ? 0 : y - half, bottom = y + half + 1 > h ? h : y + half + 1;
+            const long area = (long)(right - left) * (bottom - top);
+            const long sum = sums[(size_t)bottom * (size_t)(w + 1) + (size_t)right] -
+                             sums[(size_t)top * (size_t)(w + 1) + (size_t)right] -
+                             sums[(size_t)bottom * (size_t)(w + 1) + (size_t)left] +
+                             sums[(size_t)top * (size_t)(w + 1) + (size_t)left];
+            const unsigned char* c = At(p, x, y);
+            detail[(size_t)y * (size_t)w + (size_t)x] = (int)(c[0] + c[1] + c[2] - sum / area);
+        }
+    free(sums);
+    return detail;
+}
+
+/* The move (dx, dy) under which the detail of A's rectangle and of B's
+ * rectangle moved by it differ least (every other pixel); the moved
+ * rectangle must stay inside B. The world seen from a camera that moves
+ * over it moves nearly as a whole, so this tells which way the view went. */
+static int Shift(int argc, char** argv)
+{
+    if (argc != 9)
+        Die("usage: shift A.ppm B.ppm X Y W H R", NULL);
+    Picture a = ReadPpm(argv[2]);
+    Picture b = ReadPpm(argv[3]);
+    int x0 = atoi(argv[4]), y0 = atoi(argv[5]), w = atoi(argv[6]), h = atoi(argv[7]), r = atoi(argv[8]);
+    if (a.Width != b.Width || a.Height != b.Height || r < 0 || x0 - r < 0 || y0 - r < 0 ||
+        x0 + w + r > a.Width || y0 + h + r > a.Height || w <= 0 || h <= 0)
+        Die("shift: the rectangle, moved by up to R, must lie inside both pictures", NULL);
+    int* detailA = Detail(&a);
+    int* detailB = Detail(&b);
+    long best = -1;
+    int bestX = 0, bestY = 0;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            long sum = 0;
+            for (int y = y0; y < y0 + h && (best < 0 || sum <= best); y += 2)
+                for (int x = x0; x < x0 + w; x += 2)
+                    sum += abs(detailA[(size_t)y * (size_t)a.Width + (size_t)x] -
+                               detailB[(size_t)(y + dy) * (size_t)b.Width + (size_t)(x + dx)]);
+            /* Of equal ones, the smallest move. */
+            if (best < 0 || sum < best || (sum == best && abs(dx) + abs(dy) < abs(bestX) + abs(bestY))) {
+                best = sum;
+                bestX = dx;
+                bestY = dy;
+            }
+        }
+    printf("%d %d\n", bestX, bestY);
+    return 0;
+}
+
 /* The output is set to 16-bit samples (sample-type = int16) by the scripts. */
 static int Peak(int argc, char** argv)
 {
@@ -355,7 +430,7 @@ static int Grab(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        Die("usage: send|grab|colours|figures|inkbox|diff|kept|peak ...", NULL);
+        Die("usage: send|grab|colours|figures|inkbox|diff|kept|shift|peak ...", NULL);
     if (strcmp(argv[1], "send") == 0) return Send(argc, argv);
     if (strcmp(argv[1], "grab") == 0) return Grab(argc, argv);
     if (strcmp(argv[1], "colours") == 0) return Colours(argc, argv);
@@ -363,6 +438,7 @@ int main(int argc, char** argv)
     if (strcmp(argv[1], "inkbox") == 0) return InkBox(argc, argv);
     if (strcmp(argv[1], "diff") == 0) return Diff(argc, argv);
     if (strcmp(argv[1], "kept") == 0) return Kept(argc, argv);
+    if (strcmp(argv[1], "shift") == 0) return Shift(argc, argv);
     if (strcmp(argv[1], "peak") == 0) return Peak(argc, argv);
     Die("unknown command", argv[1]);
     return 2;

@@ -25,9 +25,52 @@ end_game() {
     kill "$GAME_PID" 2>/dev/null || true
     kill -CONT "$GAME_PID" 2>/dev/null || true  # stopped (send_while_busy), it would wait on
   fi
+  stop_desktop
   end_script_group
 }
 trap end_game EXIT
+
+# ---------------------------------------------------------------------------
+# A desktop of the script's own: an X server on a display number of its own
+# and, when asked, openbox on it. DISPLAY is set to it; it ends with the
+# script (stop_desktop, called by end_game).
+DESKTOP_PIDS=()
+
+# Waits (up to 60 s) for the X server started last to write its display
+# number to FIFO; sets DISPLAY. False when it ended or did not answer.
+await_display() {
+  local fifo=$1 number
+  read -r -t 60 number <"$fifo" || return 1
+  rm -f "$fifo"
+  export DISPLAY=":$number"
+}
+
+# A private Xvfb of SIZE (1280x1024 by default); with "openbox", a window
+# manager on it.
+start_desktop() {
+  local fifo
+  fifo=$(mktemp -u /tmp/brimolund-desktop.XXXXXX)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  DESKTOP_PIDS+=($!)
+  await_display "$fifo" || fail "Xvfb did not start"
+  [ "${2:-}" = openbox ] && start_openbox
+  return 0
+}
+
+start_openbox() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  DESKTOP_PIDS+=($!)
+  for _ in $(seq 1 100); do wmctrl -m >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "openbox did not start"
+}
+
+stop_desktop() {
+  local pid
+  for pid in "${DESKTOP_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${DESKTOP_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  DESKTOP_PIDS=()
+}
 
 # A fresh working directory; copies the data directory unless told "empty".
 # The game started by start_game reads its data from there.
@@ -306,6 +349,27 @@ status_lines_shown() {
   [ $((black * 2)) -lt "$total" ]
 }
 
+# Waits (up to 20 s) until the game's window titled "Quarrendel" is in full
+# screen (MODE "full") or a window of 800 x 600 ("window"), and takes it
+# (take_window). F switches the window in place; a close request then F
+# makes a new one.
+take_quarrendel() {
+  local end=$((SECONDS + 20))
+  while :; do
+    WID=$(wait_window "Quarrendel")
+    if read_geometry; then
+      case $1 in
+        full) [ "$FULL" = 1 ] && break ;;
+        window) [ "$WIN_W" -eq 800 ] && [ "$WIN_H" -eq 600 ] && break ;;
+        *) fail "take_quarrendel: no mode $1" ;;
+      esac
+    fi
+    [ "$SECONDS" -ge "$end" ] && fail "the window \"Quarrendel\" is ${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}, not in $1 mode"
+    sleep 0.2
+  done
+  take_window "Quarrendel"
+}
+
 # From a freshly started game: "Play Game", then the map selection, with the
 # pointer on the map's button. MAP is canyon, ice or island.
 to_map_button() {
@@ -316,6 +380,27 @@ to_map_button() {
   press_at 400 425
   wait_for 30 "the map selection" map_select_shown
   move_to 400 "$y"
+}
+
+# Replaces Canyon's level in the working directory's data by a plain of
+# patches of the three materials in no repeating order (a view moved by a
+# few patches cannot look as it did), at layer 4 all over, with each bot's start
+# point (40 units from the player's) in a pit 8 layers deep: a bot cannot
+# climb out, nor come near enough to fire, so the view round the player
+# holds nothing but the patches and the player's own shots, however long
+# the test takes.
+plain_canyon() {
+  awk 'function pit(x, z, bx, bz) { return (x - bx) ^ 2 + (z - bz) ^ 2 <= 9 }
+    BEGIN {
+      for (x = 0; x < 100; x++) for (layer = 0; layer < 14; layer++) for (z = 0; z < 100; z++) {
+        inpit = pit(x, z, 90, 50) || pit(x, z, 10, 50) || pit(x, z, 50, 90)
+        cell = 0
+        if (layer > 4) cell = 3
+        if (layer == 4) cell = 1 + (int(x / 3) * 73 + int(z / 3) * 151 + int(x / 3) * int(z / 3) * 37) % 101 % 3
+        if (inpit && layer < 12) cell = 0
+        printf "%d ", cell
+      }
+    }' >levels/canyon.txt
 }
 
 # A short press where the pointer is: long enough for a pass of the menu to

@@ -95,14 +95,10 @@ for map in canyon ice island; do
 
     # F: full screen, titled "Quarrendel", the match goes on; F: a window.
     xdo key f
-    take_window "Quarrendel"
-    fullscreen_id=$WID
+    take_quarrendel full
     wait_for 30 "the match in full screen" status_lines_shown
     xdo key f
-    gone() { ! xdotool getwindowname "$fullscreen_id" >/dev/null 2>&1; }
-    wait_for 20 "the full-screen window replaced" gone
-    take_window "Quarrendel"
-    [ "$WIN_W" -eq 800 ] && [ "$WIN_H" -eq 600 ] || fail "after F twice the window is ${WIN_W}x${WIN_H}"
+    take_quarrendel window
     move_to 400 300
     wait_for 30 "the match in a window again" status_lines_shown
   fi

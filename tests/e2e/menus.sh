@@ -70,14 +70,10 @@ wait_for 20 "the main menu after the map selection's \"Back\"" same_as menu
 
 # F: full screen in a window titled "Quarrendel"; F again: back to a window.
 xdo key f
-take_window "Quarrendel"
+take_quarrendel full
 wait_for 20 "the main menu in full screen" menu_shown
-fullscreen_id=$WID
 xdo key f
-gone() { ! xdotool getwindowname "$fullscreen_id" >/dev/null 2>&1; }
-wait_for 20 "the full-screen window replaced" gone
-take_window "Quarrendel"
-[ "$WIN_W" -eq 800 ] && [ "$WIN_H" -eq 600 ] || fail "after F twice the window is ${WIN_W}x${WIN_H}"
+take_quarrendel window
 move_to 20 20
 wait_for 20 "the main menu in a window again" same_as menu
 

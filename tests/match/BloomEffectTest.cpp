@@ -95,7 +95,7 @@ void ViewMiddleOfTheWorld()
     SceneCamera = Camera();
     SceneCamera.FocusX = 50.0f;
     SceneCamera.FocusZ = 50.0f;
-    UpdateCamera(SceneCamera, 0.0f);
+    UpdateCamera(SceneCamera, 0.0f, false);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 

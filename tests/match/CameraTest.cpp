@@ -15,6 +15,7 @@ struct ScrollCase {
     float seconds;
     float focusX;  // after one update from focus (5, 7)
     float focusZ;
+    bool playerThere = true;  // the window has the keyboard and the pointer
 };
 
 TEST(UpdateCamera, ScrollsByTheMousePosition)
@@ -33,6 +34,9 @@ TEST(UpdateCamera, ScrollsByTheMousePosition)
         {"top right corner", 799, 0, 0.5f, 5.0f, -3.0f},
         {"top left corner", 0, 0, 0.5f, -5.0f, 7.0f},
         {"frame time 0", 0, 0, 0.0f, 5.0f, 7.0f},
+        // Away from the window the pointer last seen at an edge scrolls nothing.
+        {"right edge, player away", 799, 300, 0.5f, 5.0f, 7.0f, false},
+        {"top left corner, player away", 0, 0, 0.5f, 5.0f, 7.0f, false},
     };
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,7 +44,7 @@ TEST(UpdateCamera, ScrollsByTheMousePosition)
         camera.FocusX = 5.0f;
         camera.FocusZ = 7.0f;
         GameInput->SetMousePosition(c.mouseX, c.mouseY);
-        UpdateCamera(camera, c.seconds);
+        UpdateCamera(camera, c.seconds, c.playerThere);
         EXPECT_FLOAT_EQ(camera.FocusX, c.focusX);
         EXPECT_FLOAT_EQ(camera.FocusZ, c.focusZ);
         // Eye and centre show the focus as it was before the scroll.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -122,4 +123,61 @@ TEST(InputState, AShortClickIsHeldForOnePass)
     EXPECT_FALSE(input.IsKeyDown(sf::Keyboard::F1));
     input.BeginPass();
     EXPECT_FALSE(input.IsKeyDown(sf::Keyboard::F1));
+}
+
+// The walking keys are held by their place: the names a layout sends at W,
+// A, S and D's places hold W, A, S and D; those names sent elsewhere hold
+// nothing; every other key keeps its name.
+TEST(InputState, HoldsTheWalkingKeysByTheirPlace)
+{
+    using K = sf::Keyboard;
+    const struct {
+        const char* Layout;
+        WalkKeyNames Names;
+        K::Key Pressed;
+        K::Key Held;  // Unknown: no key held
+    } cases[] = {
+        {"US", UsWalkKeyNames, K::W, K::W},
+        {"US", UsWalkKeyNames, K::Z, K::Z},
+        {"French", {K::Z, K::Q, K::S, K::D}, K::Z, K::W},
+        {"French", {K::Z, K::Q, K::S, K::D}, K::Q, K::A},
+        {"French", {K::Z, K::Q, K::S, K::D}, K::D, K::D},
+        {"French: the W elsewhere", {K::Z, K::Q, K::S, K::D}, K::W, K::Unknown},
+        {"French: the A elsewhere", {K::Z, K::Q, K::S, K::D}, K::A, K::Unknown},
+        {"French: F1 keeps its name", {K::Z, K::Q, K::S, K::D}, K::F1, K::F1},
+        {"Colemak: S at D's place", {K::W, K::A, K::R, K::S}, K::S, K::D},
+        {"Colemak: R at S's place", {K::W, K::A, K::R, K::S}, K::R, K::S},
+        {"Colemak: the D elsewhere", {K::W, K::A, K::R, K::S}, K::D, K::Unknown},
+        {"Dvorak: comma at W's place", {K::Comma, K::A, K::O, K::E}, K::Comma, K::W},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Layout) + ", key " + std::to_string(c.Pressed));
+        InputState input;
+        input.SetWalkKeyNames(c.Names);
+        input.BeginPass();
+        input.HandleEvent(Key(sf::Event::KeyPressed, c.Pressed));
+        for (int key = 0; key < K::KeyCount; ++key)
+            EXPECT_EQ(input.IsKeyDown(static_cast<K::Key>(key)), key == c.Held) << "key " << key;
+        // Its release lets go of the same key.
+        input.BeginPass();
+        input.HandleEvent(Key(sf::Event::KeyReleased, c.Pressed));
+        for (int key = 0; key < K::KeyCount; ++key)
+            EXPECT_FALSE(input.IsKeyDown(static_cast<K::Key>(key))) << "after the release, key " << key;
+    }
+}
+
+// A layout changed while a walking key is held lets go of it: its release
+// would come under the new layout's name.
+TEST(InputState, ANewLayoutLetsGoOfTheWalkingKeys)
+{
+    InputState input;
+    input.SetWalkKeyNames({sf::Keyboard::Z, sf::Keyboard::Q, sf::Keyboard::S, sf::Keyboard::D});
+    input.HandleEvent(Key(sf::Event::KeyPressed, sf::Keyboard::Z));
+    input.HandleEvent(Key(sf::Event::KeyPressed, sf::Keyboard::F1));
+    ASSERT_TRUE(input.IsKeyDown(sf::Keyboard::W));
+    input.SetWalkKeyNames({sf::Keyboard::Z, sf::Keyboard::Q, sf::Keyboard::S, sf::Keyboard::D});
+    EXPECT_TRUE(input.IsKeyDown(sf::Keyboard::W)) << "the same names change nothing";
+    input.SetWalkKeyNames(UsWalkKeyNames);
+    EXPECT_FALSE(input.IsKeyDown(sf::Keyboard::W));
+    EXPECT_TRUE(input.IsKeyDown(sf::Keyboard::F1));
 }

@@ -31,7 +31,7 @@
 void OpenTestWindow()
 {
     if (!MainWindowOpen()) {
-        CreateMainWindow(StartTitle, false);
+        CreateMainWindow(StartTitle);
         CreateButtonImages();
         MainWindow->setActive(true);
         SetupScene();

@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         std::cerr << "view_level needs a display\n";
         return 1;
     }
-    CreateMainWindow(StartTitle, false);
+    CreateMainWindow(StartTitle);
     MainWindow->setActive(true);
     SetupScene();
     AllocateWorldGrids();
