@@ -12,6 +12,7 @@
 #include "platform/SharedObjects.h"
 #include "replay/ReplayFolder.h"
 #include "replay/ReplayReader.h"
+#include "replay/ReplayWriter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,19 +93,15 @@ protected:
         return focusX;
     }
 
-    // The one recording in the state folder, read back.
-    ReplayRecording Recorded()
+    // The one recording in the state folder.
+    std::filesystem::path Recorded()
     {
         std::string why;
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::directory_iterator(ReplayFolderPath(why)))
             files.push_back(entry.path());
         EXPECT_EQ(files.size(), 1u);
-        if (files.empty())
-            return {};
-        const ReplayReadResult read = ReadReplay(files.front().string());
-        EXPECT_EQ(read.Outcome, ReplayOutcome::Whole) << read.Line;
-        return read.Recording;
+        return files.empty() ? std::filesystem::path() : files.front();
     }
 
     const std::filesystem::path State = MakeTempDir("edge-scroll-state");
@@ -190,21 +187,43 @@ TEST_F(EdgeScrollTest, TheReplayedViewStandsWhereThePlayedOneStood)
     const Camera playedView = SceneCamera;
     EXPECT_NEAR(playedView.FocusX, 6.0f, 1e-4f) << "6 of the 12 frames scroll";
 
-    const ReplayRecording recording = Recorded();
-    ASSERT_EQ(recording.Frames.size(), 12u);
-    ASSERT_EQ(recording.Frames[2].Events.size(), 1u);
-    EXPECT_EQ(recording.Frames[2].Events[0].Type, ReplayMouseLeft);
-    ASSERT_EQ(recording.Frames[6].Events.size(), 1u);
-    EXPECT_EQ(recording.Frames[6].Events[0].Type, ReplayMouseEntered);
+    const std::filesystem::path recording = Recorded();
+    std::vector<ReplayFrame> frames;
+    std::optional<ReplayEnd> end;
+    ReplayOpening opening;
+    {
+        ReplayReader reader(recording.string());
+        ReadThrough(reader, [&frames](const ReplayFrame& frame) { frames.push_back(frame); });
+        EXPECT_EQ(reader.Outcome(), ReplayOutcome::Whole) << reader.Line();
+        end = reader.End();
+        opening = reader.Opening();
+    }
+    ASSERT_EQ(frames.size(), 12u);
+    ASSERT_EQ(frames[2].Events.size(), 1u);
+    EXPECT_EQ(frames[2].Events[0].Type, ReplayMouseLeft);
+    ASSERT_EQ(frames[6].Events.size(), 1u);
+    EXPECT_EQ(frames[6].Events[0].Type, ReplayMouseEntered);
 
     ClearBullets();
-    const ReplayCheck check = CheckRecordedMatch(recording);
-    EXPECT_TRUE(check.Same) << check.Difference;
+    {
+        ReplayReader reader(recording.string());
+        const ReplayCheck check = CheckRecordedMatch(reader);
+        EXPECT_TRUE(check.Same) << check.Difference;
+    }
     EXPECT_EQ(SceneCamera, playedView);
 
-    ReplayRecording withoutLeaving = recording;
-    withoutLeaving.Frames[2].Events.clear();
+    // The same frames without the pointer's leaving, written anew.
+    frames[2].Events.clear();
+    const std::filesystem::path changed = MakeTempDir("edge-scroll-changed") / "changed.replay";
+    {
+        ReplayWriter writer;
+        ASSERT_TRUE(writer.Open(changed.string(), opening.Header, opening.Start));
+        for (const ReplayFrame& frame : frames)
+            writer.AddFrame(frame, true);
+        writer.Finish(*end);
+    }
     ClearBullets();
-    EXPECT_TRUE(CheckRecordedMatch(withoutLeaving).Same) << "the view is not part of the check";
+    ReplayReader reader(changed.string());
+    EXPECT_TRUE(CheckRecordedMatch(reader).Same) << "the view is not part of the check";
     EXPECT_NEAR(SceneCamera.FocusX, 10.0f, 1e-4f) << "without the leaving, only the lost keyboard stops it";
 }
