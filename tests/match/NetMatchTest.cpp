@@ -10,13 +10,18 @@
 #include "match/MatchLoop.h"
 #include "match/MatchRecorder.h"
 #include "match/NetMatch.h"
+#include "net/NetLibrary.h"
+#include "net/NetLink.h"
 #include "platform/SharedObjects.h"
 #include "replay/FrameCoding.h"
 #include "replay/ReplayRecords.h"
 #include "replay/ReplayReader.h"
 #include "support/TestSupport.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -133,13 +139,15 @@ public:
         ::unsetenv("XDG_STATE_HOME");
     }
 
-    // The guest's Hello answered and seated within 30 s.
-    bool Joined()
+    // `count` guests' Hellos answered and seated within 30 s.
+    bool Joined(int count = 1)
     {
+        int joined = 0;
         for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
             for (const NetEvent& event : Hosting->Poll())
-                if (event.Kind == NetEventKind::Joined)
-                    return true;
+                joined += event.Kind == NetEventKind::Joined;
+            if (joined >= count)
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -189,6 +197,51 @@ public:
     std::optional<NetHost> Hosting;
     std::optional<GuestHalf> Guest;
 };
+
+// Random datagrams of any size up to a UDP packet's, and ENet connection
+// attempts that then send garbage, at 127.0.0.1:port for `seconds`.
+void FloodPort(std::uint16_t port, double seconds)
+{
+    std::mt19937 random(7);
+    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<std::uint8_t> datagram(1400);
+    const NetLibrary library;
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = port;
+    std::vector<ENetHost*> clients;
+    for (const auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end;) {
+        for (int i = 0; i < 50; ++i) {
+            const std::size_t size = 1 + random() % datagram.size();
+            for (std::size_t b = 0; b < size; ++b)
+                datagram[b] = static_cast<std::uint8_t>(random());
+            ::sendto(socket, datagram.data(), size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        }
+        if (clients.size() < 40) {
+            ENetHost* client = enet_host_create(nullptr, 1, NetChannels, 0, 0);
+            if (client) {
+                enet_host_connect(client, &address, NetChannels, 0);
+                clients.push_back(client);
+            }
+        }
+        for (ENetHost* client : clients) {
+            ENetEvent event{};
+            while (enet_host_service(client, &event, 0) > 0) {
+                if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                    const std::uint8_t junk[] = {0x7f, 1, 2, 3};
+                    enet_peer_send(event.peer, 0, enet_packet_create(junk, sizeof junk, ENET_PACKET_FLAG_RELIABLE));
+                } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                    enet_packet_destroy(event.packet);
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 // The frames' places played by people, in order, as the recording keeps them.
 std::vector<std::uint8_t> HumansOf(const fs::path& recording)
@@ -291,4 +344,49 @@ TEST(NetMatch, AGuestLeavesWhenAFrameDiffersFromTheHosts)
     EXPECT_EQ(game.Close(said), 1) << said;
     EXPECT_NE(said.find("match: diverged This game's match differs from the host's (frame 0)"), std::string::npos)
         << said;
+}
+
+// Three guests, each a program of its own, fill the bots' places: all four
+// places are played by people, and all four record the same match.
+TEST(NetMatch, AHostWithThreeGuestsFillsEveryPlace)
+{
+    HostWithGuest game("net-match-three");
+    GuestHalf second(game.Hosting->Port(), game.Dir / "guest2", game.Dir / "guest2.out");
+    GuestHalf third(game.Hosting->Port(), game.Dir / "guest3", game.Dir / "guest3.out");
+    ASSERT_TRUE(game.Joined(3)) << ReadBytes(game.Dir / "guest.out");
+    game.Play(180);
+    std::string said;
+    EXPECT_EQ(game.Close(said), 0) << said;
+    EXPECT_EQ(second.Wait(20.0), 0) << ReadBytes(game.Dir / "guest2.out");
+    EXPECT_EQ(third.Wait(20.0), 0) << ReadBytes(game.Dir / "guest3.out");
+    const std::string check = Checked(OnlyRecording(game.HostState));
+    for (const char* place : {"\nPlayer 2: human, ", "\nPlayer 3: human, ", "\nPlayer 4: human, "})
+        EXPECT_NE(check.find(place), std::string::npos) << place << check;
+    for (const fs::path& state : {game.GuestState, game.Dir / "guest2", game.Dir / "guest3"})
+        EXPECT_EQ(Checked(OnlyRecording(state)), check) << state;
+}
+
+// While a match runs, another process throws random datagrams and ENet
+// connection attempts at the host's port: the host keeps playing, its guest
+// plays to the end, and the host keeps no more peers than it has room for.
+TEST(NetMatch, HostilePacketsLeaveTheMatchPlaying)
+{
+    HostWithGuest game("net-match-hostile");
+    ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
+    const std::uint16_t port = game.Hosting->Port();
+    const pid_t flood = ::fork();
+    if (flood == 0) {
+        FloodPort(port, 8.0);
+        ::_exit(0);
+    }
+    std::size_t mostPeers = 0;
+    game.Play(360, [&](int) { mostPeers = std::max(mostPeers, game.Hosting->PeersInUse()); });
+    ::kill(flood, SIGKILL);
+    ::waitpid(flood, nullptr, 0);
+    std::string said;
+    EXPECT_EQ(game.Close(said), 0) << said;
+    EXPECT_NE(said.find("match: ended"), std::string::npos) << said;
+    EXPECT_LE(mostPeers, NetHostPeers);
+    const std::string check = Checked(OnlyRecording(game.HostState));
+    EXPECT_NE(check.find("\nPlayer 2: human, "), std::string::npos) << check;
 }
