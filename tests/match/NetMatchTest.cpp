@@ -387,6 +387,8 @@ TEST(NetMatch, HostilePacketsLeaveTheMatchPlaying)
     EXPECT_EQ(game.Close(said), 0) << said;
     EXPECT_NE(said.find("match: ended"), std::string::npos) << said;
     EXPECT_LE(mostPeers, NetHostPeers);
+    EXPECT_NE(game.HostSaid.str().find("it sent a packet of unknown kind 0x7f"), std::string::npos)
+        << "the flood reached the host: " << game.HostSaid.str();
     const std::string check = Checked(OnlyRecording(game.HostState));
     EXPECT_NE(check.find("\nPlayer 2: human, "), std::string::npos) << check;
 }
