@@ -149,6 +149,8 @@ private:
 
 }  // namespace
 
+std::function<void(const FrameDone&)> GuestFrameWatch;
+
 void RunHostedMatch(NetHost& host, float startX, float startZ, const std::string& recordAs)
 {
     HostedGuests guests(host, recordAs, startX, startZ);
@@ -207,6 +209,8 @@ public:
     // The sink: the frame just played against the host's.
     bool Compare(const FrameDone& done)
     {
+        if (GuestFrameWatch)
+            GuestFrameWatch(done);
         ++Applied;
         const bool drew = Drawn == Current.Randoms.size();
         const bool same = !Current.StateDigest || *Current.StateDigest == StateOf(done.Combatants);

@@ -8,6 +8,9 @@
 #include "net/NetGuest.h"
 #include "net/NetHost.h"
 
+#include "match/FrameLoop.h"
+
+#include <functional>
 #include <string>
 
 // The live match (RunMatch) with the host's guests: a Start to every seated
@@ -38,3 +41,7 @@ struct GuestMatchResult {
 // at once without drawing when behind, never slower than the host), each
 // compared with the host's digest. The match is recorded as every match is.
 GuestMatchResult RunGuestMatch(NetGuest& guest, const NetStart& start);
+
+// Told of every frame a guest's match plays (tests and measurements: when a
+// change of the guest's own input comes back in a frame); empty in the game.
+extern std::function<void(const FrameDone&)> GuestFrameWatch;

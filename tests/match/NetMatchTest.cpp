@@ -47,10 +47,13 @@ using Clock = std::chrono::steady_clock;
 // output goes to a file. Killed when the test ends early.
 class GuestHalf {
 public:
-    GuestHalf(std::uint16_t port, const fs::path& state, const fs::path& output, const std::string& build = {})
+    GuestHalf(std::uint16_t port, const fs::path& state, const fs::path& output, const std::string& build = {},
+              const std::vector<std::pair<std::string, std::string>>& environment = {})
     {
         Pid = ::fork();
         if (Pid == 0) {
+            for (const auto& [name, value] : environment)
+                ::setenv(name.c_str(), value.c_str(), 1);
             ::setenv("XDG_STATE_HOME", state.c_str(), 1);
             ::setenv("ALSOFT_DRIVERS", "null", 1);
             if (!std::freopen(output.c_str(), "w", stdout))
@@ -125,12 +128,13 @@ std::string Checked(const fs::path& recording)
 // matches on Canyon with scripted frames.
 class HostWithGuest {
 public:
-    explicit HostWithGuest(const std::string& name, const std::string& guestBuild = {})
+    explicit HostWithGuest(const std::string& name, const std::string& guestBuild = {},
+                           const std::vector<std::pair<std::string, std::string>>& guestEnvironment = {})
         : Dir(MakeTempDir(name)), HostState(Dir / "host"), GuestState(Dir / "guest")
     {
         ::setenv("XDG_STATE_HOME", HostState.c_str(), 1);
         Hosting.emplace(NetIdentity{BRIMOLUND_VERSION, ThisBuild()}, NetHostOptions{0, true}, HostSaid);
-        Guest.emplace(Hosting->Port(), GuestState, Dir / "guest.out", guestBuild);
+        Guest.emplace(Hosting->Port(), GuestState, Dir / "guest.out", guestBuild, guestEnvironment);
     }
     ~HostWithGuest()
     {
@@ -391,4 +395,23 @@ TEST(NetMatch, HostilePacketsLeaveTheMatchPlaying)
         << "the flood reached the host: " << game.HostSaid.str();
     const std::string check = Checked(OnlyRecording(game.HostState));
     EXPECT_NE(check.find("\nPlayer 2: human, "), std::string::npos) << check;
+}
+
+// A tenth of a second's round trip and 2 % of the datagrams lost each way
+// (the guest's relay, tests/tools/NetGuestHalf.cpp): the match plays to its
+// end on both sides alike, the guest's hands reaching the host.
+TEST(NetMatch, AMatchPlaysOnAtATenthOfASecondsRoundTripAndTwoPercentLoss)
+{
+    HostWithGuest game("net-match-slow", {},
+                       {{"BRIMOLUND_TEST_DELAY_MS", "50"}, {"BRIMOLUND_TEST_LOSS_PERCENT", "2"}});
+    ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
+    game.Play(600);
+    std::string said;
+    EXPECT_EQ(game.Close(said), 0) << said;
+    EXPECT_NE(said.find("match: ended"), std::string::npos) << said;
+    EXPECT_NE(said.find("input delay: median"), std::string::npos) << said;
+    const std::string hostCheck = Checked(OnlyRecording(game.HostState));
+    EXPECT_EQ(hostCheck.substr(0, hostCheck.find('\n')), "replay ok: 600 frames, closed") << hostCheck;
+    EXPECT_EQ(hostCheck.find("\nPlayer 2: human, 0 shots"), std::string::npos) << hostCheck;
+    EXPECT_EQ(Checked(OnlyRecording(game.GuestState)), hostCheck);
 }

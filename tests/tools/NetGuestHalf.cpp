@@ -1,11 +1,21 @@
-// The guest's half of the network match tests (tests/match/NetMatchTest.cpp),
-// a program of its own so that its window and its link to the X server are
-// its own: joins 127.0.0.1:PORT and plays the host's matches with scripted
-// hands (D held, the left button held, the pointer right of the picture's
-// centre; no window event is read, so nothing the X server does changes
-// them), until the host leaves. Prints one line a match, "match: <how it
-// ended>", and exits 0 when every match ended as the host's did and the host
-// then left, 1 otherwise, 2 on a usage error. It ends itself after `seconds`.
+// The guest's half of the network match tests (tests/match/NetMatchTest.cpp)
+// and measurements (bench/net/NetMatchBench.cpp), a program of its own so
+// that its window and its link to the X server are its own: joins
+// 127.0.0.1:PORT and plays the host's matches with scripted hands (D held,
+// the left button held, the pointer right of the picture's centre, W pressed
+// and released every half second; no window event is read, so nothing the X
+// server does changes them), until the host leaves. Prints one line a match,
+// "match: <how it ended>", the delay from a change of its hands to the first
+// frame of the host's that shows it ("input delay: ..."), and what its
+// socket carried; exits 0 when every match ended as the host's did and the
+// host then left, 1 otherwise, 2 on a usage error. It ends itself after
+// `seconds`.
+//
+// BRIMOLUND_TEST_DELAY_MS and BRIMOLUND_TEST_LOSS_PERCENT put a relay of its
+// own between it and the host, which holds every datagram that long each way
+// and drops that share of them: a slow and lossy network on a machine whose
+// kernel has no netem.
+//
 // A third argument names another build for the guest's Hello (a guest the
 // host must refuse).
 // Usage: net_guest_half PORT [SECONDS [BUILD]]
@@ -17,14 +27,27 @@
 #include "platform/InputState.h"
 #include "platform/SharedObjects.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
+#include <random>
 #include <thread>
 #include <variant>
+#include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 const char* Ending(GuestMatchEnd end)
 {
@@ -37,6 +60,157 @@ const char* Ending(GuestMatchEnd end)
     return "?";
 }
 
+// A datagram relay on loopback between the guest and the host's port, in a
+// thread of its own: each datagram is held `delay` and one in `100 / loss`
+// is dropped, both ways.
+class SlowRelay {
+public:
+    SlowRelay(std::uint16_t hostPort, std::chrono::milliseconds delay, double lossPercent)
+        : Delay(delay), Loss(lossPercent / 100.0)
+    {
+        Host = Loopback(hostPort);
+        Guestward = Bound();
+        Hostward = Bound();
+        Worker = std::thread([this] { Run(); });
+    }
+    ~SlowRelay()
+    {
+        Stop = true;
+        Worker.join();
+        ::close(Guestward);
+        ::close(Hostward);
+    }
+    SlowRelay(const SlowRelay&) = delete;
+    SlowRelay& operator=(const SlowRelay&) = delete;
+
+    // The port the guest joins instead of the host's.
+    std::uint16_t Port() const
+    {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(Guestward, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+
+private:
+    struct Held {
+        Clock::time_point Due;
+        bool ToHost = false;
+        std::vector<std::uint8_t> Bytes;
+    };
+
+    static sockaddr_in Loopback(std::uint16_t port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    static int Bound()
+    {
+        const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const sockaddr_in address = Loopback(0);
+        ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        return socket;
+    }
+
+    void Take(int socket, bool toHost)
+    {
+        std::vector<std::uint8_t> bytes(65536);
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t got =
+            ::recvfrom(socket, bytes.data(), bytes.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
+        if (got < 0)
+            return;
+        if (toHost) {
+            Guest = from;
+            KnowGuest = true;
+        }
+        bytes.resize(static_cast<std::size_t>(got));
+        if (std::uniform_real_distribution<double>(0.0, 1.0)(Random) < Loss)
+            return;
+        Queue.push_back(Held{Clock::now() + Delay, toHost, std::move(bytes)});
+    }
+
+    void Run()
+    {
+        while (!Stop) {
+            pollfd sockets[2] = {{Guestward, POLLIN, 0}, {Hostward, POLLIN, 0}};
+            ::poll(sockets, 2, 1);
+            if (sockets[0].revents & POLLIN)
+                Take(Guestward, true);
+            if (sockets[1].revents & POLLIN)
+                Take(Hostward, false);
+            // Datagrams go out in the order they came, each at its time.
+            while (!Queue.empty() && Queue.front().Due <= Clock::now()) {
+                const Held& held = Queue.front();
+                if (held.ToHost)
+                    ::sendto(Hostward, held.Bytes.data(), held.Bytes.size(), 0,
+                             reinterpret_cast<const sockaddr*>(&Host), sizeof Host);
+                else if (KnowGuest)
+                    ::sendto(Guestward, held.Bytes.data(), held.Bytes.size(), 0,
+                             reinterpret_cast<const sockaddr*>(&Guest), sizeof Guest);
+                Queue.pop_front();
+            }
+        }
+    }
+
+    std::chrono::milliseconds Delay;
+    double Loss = 0.0;
+    sockaddr_in Host{};
+    sockaddr_in Guest{};
+    bool KnowGuest = false;
+    int Guestward = -1;
+    int Hostward = -1;
+    std::deque<Held> Queue;
+    std::mt19937 Random{11};
+    std::atomic<bool> Stop{false};
+    std::thread Worker;
+};
+
+// W pressed and released every half second; the delay until the host's
+// frame shows each change.
+class InputDelay {
+public:
+    // Called for every frame the guest plays.
+    void Frame(const FrameDone& done, int seat)
+    {
+        const Clock::time_point now = Clock::now();
+        const bool shown = (done.Read.Inputs[static_cast<std::size_t>(seat)].Keys & ReplayKeyW) != 0;
+        if (Pending && shown == Held) {
+            Delays.push_back(std::chrono::duration<double, std::milli>(now - Changed).count());
+            Pending = false;
+        }
+        if (!Pending && now - Changed >= std::chrono::milliseconds(500)) {
+            Held = !Held;
+            GameInput->SetKey(sf::Keyboard::W, Held);
+            Changed = now;
+            Pending = true;
+        }
+    }
+
+    void Say() const
+    {
+        std::vector<double> delays = Delays;
+        if (delays.empty()) {
+            std::printf("input delay: none measured\n");
+            return;
+        }
+        std::sort(delays.begin(), delays.end());
+        std::printf("input delay: median %.0f ms, 90th percentile %.0f ms, most %.0f ms (%zu changes)\n",
+                    delays[delays.size() / 2], delays[delays.size() * 9 / 10], delays.back(), delays.size());
+    }
+
+private:
+    bool Held = false;
+    bool Pending = false;
+    Clock::time_point Changed = Clock::now();
+    std::vector<double> Delays;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -47,7 +221,7 @@ int main(int argc, char** argv)
     if (!port)
         return 2;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 60.0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     OpenSharedObjects();
     StartUp();
     MatchTestSeams.PollEvent = [](sf::Event&) { return false; };
@@ -55,21 +229,42 @@ int main(int argc, char** argv)
     GameInput->SetMouseButton(sf::Mouse::Left, true);
     GameInput->SetMousePosition(700, 300);
 
+    std::optional<SlowRelay> relay;
+    const char* delay = std::getenv("BRIMOLUND_TEST_DELAY_MS");
+    const char* loss = std::getenv("BRIMOLUND_TEST_LOSS_PERCENT");
+    if (delay || loss)
+        relay.emplace(*port, std::chrono::milliseconds(delay ? std::atoi(delay) : 0), loss ? std::atof(loss) : 0.0);
+    const std::uint16_t joinPort = relay ? relay->Port() : *port;
+
     const std::string build = argc > 3 ? argv[3] : ThisBuild();
-    NetGuest guest(NetEndpoint{"127.0.0.1", *port}, NetIdentity{BRIMOLUND_VERSION, build});
+    NetGuest guest(NetEndpoint{"127.0.0.1", joinPort}, NetIdentity{BRIMOLUND_VERSION, build});
+    InputDelay inputDelay;
+    int seat = 1;
+    GuestFrameWatch = [&inputDelay, &seat](const FrameDone& done) { inputDelay.Frame(done, seat); };
+    const auto traffic = [&guest] {
+        const NetTraffic t = guest.Traffic();
+        std::printf("traffic: sent %llu bytes in %llu datagrams, received %llu bytes in %llu datagrams\n",
+                    static_cast<unsigned long long>(t.SentBytes), static_cast<unsigned long long>(t.SentDatagrams),
+                    static_cast<unsigned long long>(t.ReceivedBytes),
+                    static_cast<unsigned long long>(t.ReceivedDatagrams));
+    };
     bool allEnded = true;
     int matches = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (Clock::now() < deadline) {
         for (const NetEvent& event : guest.Poll()) {
             if (event.Kind == NetEventKind::Left || event.Kind == NetEventKind::Refused) {
                 std::printf("%s: %s\n", event.Kind == NetEventKind::Left ? "left" : "refused", event.Line.c_str());
                 return allEnded && matches > 0 ? 0 : 1;
             }
-            if (event.Kind == NetEventKind::Joined)
+            if (event.Kind == NetEventKind::Joined) {
+                seat = event.Seat;
                 std::printf("seat: %d\n", event.Seat);
+            }
             if (const NetStart* start = std::get_if<NetStart>(&event.Message)) {
                 const GuestMatchResult result = RunGuestMatch(guest, *start);
                 std::printf("match: %s %s\n", Ending(result.End), result.Line.c_str());
+                inputDelay.Say();
+                traffic();
                 std::fflush(stdout);
                 allEnded = allEnded && result.End == GuestMatchEnd::Ended;
                 ++matches;
