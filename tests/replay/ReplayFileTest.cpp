@@ -624,3 +624,36 @@ TEST(ReplayFile, HostileFilesAreRefusedBeforeTheyAreRead)
               "Replay \"memory\" refused: 67108865 bytes, more than the 67108864 such a file may take");
 }
 
+// A read that fails inside the file is a refusal that names the error, never
+// the cut a crash leaves; a file that shrinks while it is read is what is
+// there, a cut.
+TEST(ReplayFile, AFailedReadIsARefusalNotACut)
+{
+    const fs::path path = MakeTempDir("replay-read-error") / "x.replay";
+    const WholeRecording recording = SampleRecording("canyon", EmptyStart({{5, 1}}), SampleFrames(130), SampleEnd(0));
+    const std::vector<std::uint8_t> bytes = WrittenBytes(recording, SamplePaused(130));
+    WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+    const std::vector<RecordSpan> spans = RecordSpans(bytes);
+    ASSERT_GE(spans.size(), 4u);
+    static off_t failFrom = 0;
+    static bool shrink = false;
+    failFrom = static_cast<off_t>(spans[2].At + 20);
+    const auto read = [](int file, void* buffer, std::size_t size) -> ssize_t {
+        const off_t at = ::lseek(file, 0, SEEK_CUR);
+        if (at + static_cast<off_t>(size) <= failFrom)
+            return ::read(file, buffer, size);
+        if (shrink)
+            return at >= failFrom ? 0 : ::read(file, buffer, static_cast<std::size_t>(failFrom - at));
+        errno = EIO;
+        return -1;
+    };
+    SetDataFileReadForTests(read);
+    const WholeRecording failed = ReadWholeFile(path.string());
+    shrink = true;
+    const WholeRecording shrunk = ReadWholeFile(path.string());
+    SetDataFileReadForTests(nullptr);
+    EXPECT_EQ(failed.Outcome, ReplayOutcome::Refused) << failed.Line;
+    EXPECT_EQ(failed.Line, "Replay \"" + path.string() + "\" refused: Input/output error");
+    EXPECT_EQ(shrunk.Outcome, ReplayOutcome::Cut) << shrunk.Line;
+    EXPECT_EQ(shrunk.Frames.size(), 0u);
+}
