@@ -423,6 +423,8 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
          ReplayOutcome::Refused, "refused: frame 1: a run of 0 frames"},
         {"a run of 2^32 frames", withFrames(0, entries(2, frameAndRun(0x80, 0x20, std::uint64_t{1} << 32, 0))),
          ReplayOutcome::Refused, "refused: frame 1: a run of 4294967296 frames"},
+        {"a run that lasts a microsecond too long", withFrames(0, entries(4, frameAndRun(0x80, 0x20, 3, 3 * 2147483646ull + 1))),
+         ReplayOutcome::Refused, "refused: frame 1: a run whose frames last too long"},
         {"a run with other flags", withFrames(0, entries(2, frameAndRun(0x80, 0x21, 1, 5))),
          ReplayOutcome::Refused, "refused: frame 1: a run with more than its count and duration"},
         {"a run with keys in its head", withFrames(0, entries(2, frameAndRun(0x81, 0x20, 1, 5))),
