@@ -22,6 +22,8 @@ const char* KindName(std::uint8_t kind)
     }
 }
 
+const char* Article(std::uint8_t kind) { return kind == EndRecord ? "an " : "a "; }
+
 }  // namespace
 
 ReplayReader::ReplayReader(const std::string& path) : Name(path)
@@ -135,7 +137,7 @@ void ReplayReader::Open()
             return;
         }
         if (kind != due) {
-            Refuse(std::string("a ") + KindName(kind) + " where the " + KindName(due) + " is due");
+            Refuse(std::string(Article(kind)) + KindName(kind) + " where the " + KindName(due) + " is due");
             return;
         }
         const std::string problem = due == HeaderRecord
@@ -161,7 +163,7 @@ bool ReplayReader::NextRecord(std::uint8_t& kind, std::vector<std::uint8_t>& pay
     if (!ReadRecordHead(head, kind, length))
         return Refuse("the head of the record" + where + " is damaged (its checksum fails)");
     if (length > MaxPayload(kind))
-        return Refuse(std::string("a ") + KindName(kind) + where + " of " + std::to_string(length) +
+        return Refuse(std::string(Article(kind)) + KindName(kind) + where + " of " + std::to_string(length) +
                       " bytes, more than " + std::to_string(MaxPayload(kind)));
     payload.resize(length);
     std::uint8_t check[4] = {};
@@ -230,7 +232,7 @@ bool ReplayReader::Next(ReplayFrame& frame)
         } else if (kind == EndRecord) {
             return Finish(Payload);
         } else {
-            return Refuse(std::string("a ") + KindName(kind) + " where frames or the end are due");
+            return Refuse(std::string(Article(kind)) + KindName(kind) + " where frames or the end are due");
         }
     }
     return false;

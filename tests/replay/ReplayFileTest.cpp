@@ -471,6 +471,8 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
          ReplayOutcome::Refused, "refused: end record: an ending of -3"},
         {"an end record one byte short", [&] { auto e = *good.End; e.pop_back(); return withEnd(e); }(),
          ReplayOutcome::Refused, "refused: end record: ends inside a field"},
+        {"an end record one byte long", [&] { auto e = *good.End; e.push_back(0); return withEnd(e); }(),
+         ReplayOutcome::Refused, "refused: an end record" + At(endSpan.At, size + 1) + " of 26 bytes, more than 25"},
         {"bytes after the end", [&] { auto b = goodBytes; b.insert(b.end(), {0, 0, 0}); return b; }(),
          ReplayOutcome::Refused, "refused: 3 bytes after the end record"},
         {"a second end record", appended(EndRecord, *good.End),
@@ -478,6 +480,9 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
         {"a frame block after the end", appended(FramesRecord, good.Blocks.back()),
          ReplayOutcome::Refused, "refused: " + std::to_string(RecordFrameBytes + good.Blocks.back().size()) +
                                      " bytes after the end record"},
+        {"the end where the start state is due", [&] { auto b = good.Preamble; AppendRecord(b, HeaderRecord, good.Header);
+             AppendRecord(b, EndRecord, *good.End); return b; }(),
+         ReplayOutcome::Refused, "refused: an end record where the start state is due"},
         {"the whole file", goodBytes, ReplayOutcome::Whole, ""},
     };
 
