@@ -106,6 +106,11 @@ void SetInput(const ReplayInput& recorded, InputState& input)
     input.SetMousePosition(recorded.MouseX, recorded.MouseY);
 }
 
+std::uint32_t PlayMillisecondsOf(double seconds)
+{
+    return static_cast<std::uint32_t>(std::min(seconds * 1000.0 + 0.5, 4294967295.0));
+}
+
 bool RecordingWanted(const char* value, std::ostream& report)
 {
     if (!value || std::strcmp(value, "1") == 0)
@@ -202,7 +207,7 @@ ReplayEnd MatchRecorder::EndOf(int ending, const MatchCombatants& c) const
 {
     ReplayEnd end;
     end.Ending = static_cast<std::int8_t>(ending);
-    end.PlayMilliseconds = static_cast<std::uint32_t>(std::min(PlaySeconds * 1000.0 + 0.5, 4294967295.0));
+    end.PlayMilliseconds = PlayMillisecondsOf(PlaySeconds);
     end.StateDigest = FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer);
     end.WorldDigest = WorldDigest();
     return end;

@@ -84,6 +84,10 @@ private:
     bool Hooked = false;  // RandomDrawn is this recorder's
 };
 
+// The end record's milliseconds of play for this many seconds of play
+// (rounded; at most 2^32 - 1): the recorder's, and what the check expects.
+std::uint32_t PlayMillisecondsOf(double seconds);
+
 // Whether matches are recorded: BRIMOLUND_RECORD=0 turns it off; unset or 1
 // leaves it on; any other value is one line on `report` and on.
 bool RecordingWanted(const char* value, std::ostream& report);

@@ -143,13 +143,17 @@ std::string FrameDifference(const RecordedFrames& frames, const MatchCombatants&
     return differs;
 }
 
-// The recording's end against the replayed match's.
-std::string EndDifference(const ReplayEnd& end, int winner, const MatchCombatants& c)
+// The recording's end against the replayed match's: its winner, its play
+// (paused frames not counted), its state.
+std::string EndDifference(const ReplayEnd& end, int winner, double playSeconds, const MatchCombatants& c)
 {
     const bool recordedWin = end.Ending >= 0;
     if (recordedWin != (winner >= 0) || (recordedWin && end.Ending != winner))
         return "the end: the recording's match ended \"" + ReplayEndingName(end.Ending) + "\", the replayed one " +
                (winner >= 0 ? "\"" + ReplayEndingName(winner) + "\"" : std::string("goes on"));
+    if (end.PlayMilliseconds != PlayMillisecondsOf(playSeconds))
+        return "the end: the recording's match lasted " + std::to_string(end.PlayMilliseconds) +
+               " ms of play, the replayed one " + std::to_string(PlayMillisecondsOf(playSeconds));
     const std::string state = StateDifference(end.StateDigest, c);
     if (!state.empty())
         return "the end: " + state;
@@ -168,7 +172,10 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader)
     RecordedFrames frames(reader);
     FrameSource source{[&frames](FrameRead& read) { return frames.Read(read); },
                        [&frames] { return frames.Seconds(); }};
-    const FrameSink compare = [&check, &frames](const FrameDone& done) {
+    double playSeconds = 0.0;
+    const FrameSink compare = [&check, &frames, &playSeconds](const FrameDone& done) {
+        if (!done.Events.Paused)
+            playSeconds += static_cast<double>(done.FrameSeconds);
         const std::string differs = FrameDifference(frames, done.Combatants);
         if (differs.empty())
             return true;
@@ -200,7 +207,7 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader)
         return check;
     }
     check.Outcome = ReplayEndingName(reader.End()->Ending);
-    check.Difference = EndDifference(*reader.End(), result.Winner, *combatants);
+    check.Difference = EndDifference(*reader.End(), result.Winner, playSeconds, *combatants);
     check.Same = check.Difference.empty();
     return check;
 }

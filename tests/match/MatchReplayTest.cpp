@@ -300,6 +300,8 @@ TEST_F(MatchReplayTest, AChangedInputOrEndIsCaughtAtItsFrame)
          "frame " + std::to_string(worldFrame) + ": the world differs"},
         {"the recorded winner", [](WholeRecording& r) { r.End->Ending = 2; },
          "the end: the recording's match ended \"Bot2 Wins\", the replayed one goes on"},
+        {"the play time of the end", [](WholeRecording& r) { r.End->PlayMilliseconds += 1; },
+         "the end: the recording's match lasted"},
         {"the combatants at the end", [](WholeRecording& r) { r.End->StateDigest ^= std::uint64_t{1} << 40; },
          "the end: the combatants differ"},
         {"the world at the end", [](WholeRecording& r) { r.End->WorldDigest ^= 1; }, "the end: the world differs"},
