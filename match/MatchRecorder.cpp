@@ -106,6 +106,12 @@ void SetInput(const ReplayInput& recorded, InputState& input)
     input.SetMousePosition(recorded.MouseX, recorded.MouseY);
 }
 
+bool KeepsStateDigest(const std::optional<std::uint64_t>& kept, std::uint64_t digest, bool paused,
+                      double playSinceKept)
+{
+    return !kept || (digest != *kept && (paused || playSinceKept >= ReplayDigestSeconds));
+}
+
 std::uint32_t PlayMillisecondsOf(double seconds)
 {
     return static_cast<std::uint32_t>(std::min(seconds * 1000.0 + 0.5, 4294967295.0));
@@ -185,7 +191,7 @@ bool MatchRecorder::Frame(const FrameDone& done)
     // pause reads nothing new and costs one run.
     const MatchCombatants& c = done.Combatants;
     const std::uint64_t digest = FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer);
-    if (!KeptDigest || (digest != *KeptDigest && (paused || PlaySinceDigest >= ReplayDigestSeconds))) {
+    if (KeepsStateDigest(KeptDigest, digest, paused, PlaySinceDigest)) {
         frame.StateDigest = digest;
         KeptDigest = digest;
         PlaySinceDigest = 0.0;

@@ -288,6 +288,8 @@ TEST_F(MatchReplayTest, AChangedInputOrEndIsCaughtAtItsFrame)
          "frame 12: the combatants differ"},
         {"the walk key of a frame", [](WholeRecording& r) { r.Frames[15].Inputs[0].Keys ^= ReplayKeyW | ReplayKeyS; },
          "frame 15: the combatants differ"},
+        {"a pause key removed", [](WholeRecording& r) { r.Frames[30].Events.clear(); },
+         "frame 30: the combatants differ"},
         {"a bot's rand() value", [drawingFrame](WholeRecording& r) { r.Frames[drawingFrame].Randoms[0] += 7; },
          "frame " + std::to_string(drawingFrame) + ": the bullets differ"},
         {"a rand() value left out", [drawingFrame](WholeRecording& r) { r.Frames[drawingFrame].Randoms.pop_back(); },
