@@ -85,7 +85,8 @@ std::size_t ReplayReader::Fetch(std::uint8_t* to, std::size_t size)
     size = std::min(size, Size - At);
     std::size_t got = 0;
     if (Memory) {
-        std::memcpy(to, Memory + At, size);
+        if (size > 0)  // an empty payload's buffer may be null
+            std::memcpy(to, Memory + At, size);
         got = size;
     } else {
         while (got < size) {

@@ -304,6 +304,9 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
         // The header.
         {"no header", [&] { auto b = good.Preamble; AppendRecord(b, StartRecord, good.Start); return b; }(),
          ReplayOutcome::Refused, "refused: a start state where the header is due"},
+        {"a header of no bytes", [&] { auto b = good.Preamble; AppendRecord(b, HeaderRecord, {});
+             AppendRecord(b, StartRecord, good.Start); return b; }(),
+         ReplayOutcome::Refused, "refused: header: ends inside a field"},
         {"version too long", withHeader(header([](ReplayHeader& h) { h.GameVersion.assign(33, '1'); })),
          ReplayOutcome::Refused, "refused: header: a game version of length 33, more than 32"},
         {"build too long", withHeader(header([](ReplayHeader& h) { h.Build.assign(257, 'g'); })),
