@@ -29,8 +29,9 @@ std::string HelpText()
            "  --replay FILE        play a recorded match back in the window (P or Space\n"
            "                       pauses, Escape ends); exit 0 at its end\n"
            "  --check-replay FILE  replay a recorded match without a window and compare it\n"
-           "                       with the recording: exit 0 when the same, 1 when a frame\n"
-           "                       differs, 2 when the file is refused\n"
+           "                       with the recording: exit 0 when the same (a recording\n"
+           "                       cut by a crash up to its cut), 1 when a frame differs,\n"
+           "                       2 when the file is damaged or refused\n"
            "\n"
            "In a match: W, A, S, D walk; the left mouse button fires towards the pointer;\n"
            "the right one blasts a crater; P or Space pauses; F1 saves the world to\n"
@@ -42,10 +43,12 @@ std::string HelpText()
            "  BRIMOLUND_DATA_DIR  read the data files from this directory instead\n"
            "  BRIMOLUND_FPS       frames a second at most (0: no limit); the display's\n"
            "                      refresh rate by default\n"
+           "  BRIMOLUND_RECORD    0: record no match (matches are recorded by default)\n"
            "\n"
            "Data: the installed files in ../share/games/brimolund beside the program\n"
            "(/usr/share/games/brimolund for the package). F1 writes level.txt into the\n"
            "directory the game was started from. Every match is recorded into\n"
            "$XDG_STATE_HOME/brimolund/replays/ (~/.local/state/brimolund/replays/ when\n"
-           "XDG_STATE_HOME is unset); the newest 20 are kept.\n";
+           "XDG_STATE_HOME is unset); the newest 20 of at least 10 s of play are kept,\n"
+           "and the newest 20 shorter ones.\n";
 }

@@ -36,13 +36,44 @@ std::uint8_t HeadBits(const ReplayInput& input)
     return static_cast<std::uint8_t>(input.Keys | (input.Buttons << ButtonsShift));
 }
 
-void EncodePointer(const ReplayInput& input, ReplayInput& last, ByteWriter& out)
+void EncodePointer(const ReplayInput& input, const ReplayInput& last, ByteWriter& out)
 {
     out.Zigzag(static_cast<std::int64_t>(input.MouseX) - last.MouseX);
     out.Zigzag(static_cast<std::int64_t>(input.MouseY) - last.MouseY);
 }
 
+// A zigzag varint whose first byte goes to `low` and the rest to `high`.
+void SplitZigzag(std::int64_t value, ByteWriter& low, ByteWriter& high)
+{
+    ByteWriter whole;
+    whole.Zigzag(value);
+    low.U8(whole.Bytes.front());
+    high.Raw(whole.Bytes.data() + 1, whole.Bytes.size() - 1);
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> FrameStreams::Joined() const
+{
+    ByteWriter out;
+    for (const ByteWriter* stream : {&Heads, &TimeLow, &TimeHigh, &Pointers})
+        out.Varint(stream->Bytes.size());
+    for (const ByteWriter* stream : {&Heads, &TimeLow, &TimeHigh, &Pointers, &Rest})
+        out.Raw(stream->Bytes.data(), stream->Bytes.size());
+    return out.Bytes;
+}
+
+std::size_t FrameStreams::Size() const
+{
+    return Heads.Bytes.size() + TimeLow.Bytes.size() + TimeHigh.Bytes.size() + Pointers.Bytes.size() +
+           Rest.Bytes.size() + 20;
+}
+
+void FrameStreams::Clear()
+{
+    for (ByteWriter* stream : {&Heads, &TimeLow, &TimeHigh, &Pointers, &Rest})
+        stream->Bytes.clear();
+}
 
 std::int64_t ExactMicroseconds(float seconds)
 {
@@ -60,7 +91,7 @@ bool JoinsRun(const ReplayFrame& frame, const FrameContext& context)
            ExactMicroseconds(frame.FrameSeconds) >= 0;
 }
 
-void EncodeFrameEntry(const ReplayFrame& frame, FrameContext& context, ByteWriter& out)
+void EncodeFrameEntry(const ReplayFrame& frame, FrameContext& context, FrameStreams& out)
 {
     const std::int64_t microseconds = ExactMicroseconds(frame.FrameSeconds);
     std::uint8_t flags = 0;
@@ -76,60 +107,137 @@ void EncodeFrameEntry(const ReplayFrame& frame, FrameContext& context, ByteWrite
         flags |= RawFrameTime;
     if (frame.Humans != context.Humans)
         flags |= HumansChange;
-    out.U8(static_cast<std::uint8_t>(HeadBits(frame.Inputs[0]) | (flags ? FlagsFollow : 0)));
+    out.Heads.U8(static_cast<std::uint8_t>(HeadBits(frame.Inputs[0]) | (flags ? FlagsFollow : 0)));
     if (flags)
-        out.U8(flags);
+        out.Heads.U8(flags);
     if (flags & HumansChange)
-        out.U8(frame.Humans);
+        out.Heads.U8(frame.Humans);
     if (microseconds < 0) {
-        out.F32(frame.FrameSeconds);
+        out.Rest.F32(frame.FrameSeconds);
     } else {
-        out.Zigzag(microseconds - context.Microseconds);
+        SplitZigzag(microseconds - context.Microseconds, out.TimeLow, out.TimeHigh);
         context.Microseconds = microseconds;
     }
-    EncodePointer(frame.Inputs[0], context.Inputs[0], out);
+    EncodePointer(frame.Inputs[0], context.Inputs[0], out.Pointers);
     for (int seat = 1; seat < ReplaySeats; ++seat)
         if (frame.Humans & (1u << seat)) {
             const auto s = static_cast<std::size_t>(seat);
-            out.U8(HeadBits(frame.Inputs[s]));
-            EncodePointer(frame.Inputs[s], context.Inputs[s], out);
+            out.Heads.U8(HeadBits(frame.Inputs[s]));
+            EncodePointer(frame.Inputs[s], context.Inputs[s], out.Pointers);
         }
     if (flags & HasEvents) {
-        out.Varint(frame.Events.size());
+        out.Rest.Varint(frame.Events.size());
         for (const ReplayEvent& event : frame.Events) {
-            out.U8(event.Type);
-            out.Zigzag(event.Code);
+            out.Rest.U8(event.Type);
+            out.Rest.Zigzag(event.Code);
         }
     }
     if (flags & HasRandoms) {
-        out.Varint(frame.Randoms.size());
+        out.Rest.Varint(frame.Randoms.size());
         for (const std::int32_t value : frame.Randoms)
-            out.Varint(static_cast<std::uint64_t>(value));
+            out.Rest.Varint(static_cast<std::uint64_t>(value));
     }
     if (frame.StateDigest)
-        out.U64(*frame.StateDigest);
+        out.Rest.U64(*frame.StateDigest);
     if (frame.WorldDigest)
-        out.U64(*frame.WorldDigest);
+        out.Rest.U64(*frame.WorldDigest);
     context.HasFrame = true;
     context.Humans = frame.Humans;
     context.Inputs = frame.Inputs;
 }
 
-void EncodeRunEntry(std::uint64_t count, std::int64_t microseconds, ByteWriter& out)
+void EncodeRunEntry(std::uint64_t count, std::int64_t microseconds, FrameStreams& out)
 {
     // The head byte of a run carries no input of its own: its frames repeat
     // the last frame's.
-    out.U8(FlagsFollow);
-    out.U8(IsRun);
-    out.Varint(count);
-    out.Varint(static_cast<std::uint64_t>(microseconds));
+    out.Heads.U8(FlagsFollow);
+    out.Heads.U8(IsRun);
+    out.Rest.Varint(count);
+    out.Rest.Varint(static_cast<std::uint64_t>(microseconds));
+}
+
+namespace {
+
+// The streams of joined entries: empty spans when the lengths do not fit.
+struct StreamSpans {
+    const std::uint8_t* At[5] = {};
+    std::size_t Size[5] = {};
+    std::string Problem;
+};
+
+StreamSpans SplitStreams(const std::uint8_t* data, std::size_t size)
+{
+    StreamSpans spans;
+    ByteReader in(data, size);
+    std::uint64_t lengths[4] = {};
+    for (std::uint64_t& length : lengths)
+        length = in.Count(size, "a stream of length", 1);
+    std::size_t at = in.Position();
+    for (int i = 0; i < 5 && in.Ok(); ++i) {
+        const std::size_t length = i < 4 ? static_cast<std::size_t>(lengths[i]) : size - std::min(size, at);
+        if (length > size - at) {
+            spans.Problem = "streams longer than the block's entries";
+            return spans;
+        }
+        spans.At[i] = data + at;
+        spans.Size[i] = length;
+        at += length;
+    }
+    if (!in.Ok())
+        spans.Problem = in.Why();
+    return spans;
+}
+
+}  // namespace
+
+FrameDecoder::FrameDecoder(const std::uint8_t* data, std::size_t size)
+    : Heads(nullptr, 0), TimeLow(nullptr, 0), TimeHigh(nullptr, 0), Pointers(nullptr, 0), Rest(nullptr, 0)
+{
+    const StreamSpans spans = SplitStreams(data, size);
+    Problem = spans.Problem;
+    Heads = ByteReader(spans.At[0], spans.Size[0]);
+    TimeLow = ByteReader(spans.At[1], spans.Size[1]);
+    TimeHigh = ByteReader(spans.At[2], spans.Size[2]);
+    Pointers = ByteReader(spans.At[3], spans.Size[3]);
+    Rest = ByteReader(spans.At[4], spans.Size[4]);
+}
+
+bool FrameDecoder::Streams() const
+{
+    return Heads.Ok() && TimeLow.Ok() && TimeHigh.Ok() && Pointers.Ok() && Rest.Ok();
+}
+
+bool FrameDecoder::Done() const
+{
+    return Problem.empty() && Streams() && Heads.Left() == 0 && TimeLow.Left() == 0 && TimeHigh.Left() == 0 &&
+           Pointers.Left() == 0 && Rest.Left() == 0 && RunLeft == 0;
+}
+
+// A zigzag varint split over the two time streams, as SplitZigzag wrote it.
+std::int64_t FrameDecoder::FrameTime()
+{
+    std::uint64_t value = 0;
+    ByteReader* from = &TimeLow;
+    for (int shift = 0; shift < 64; shift += 7) {
+        const std::uint8_t byte = from->U8();
+        if (!from->Ok())
+            return 0;
+        // The tenth byte holds the top bit only.
+        if (shift == 63 && byte > 1)
+            break;
+        value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return static_cast<std::int64_t>((value >> 1) ^ (~(value & 1) + 1));
+        from = &TimeHigh;
+    }
+    Fail("a varint beyond 64 bits");
+    return 0;
 }
 
 bool FrameDecoder::Fail(const std::string& reason)
 {
-    In.Fail(reason);
     if (Problem.empty())
-        Problem = In.Why();
+        Problem = reason;
     return false;
 }
 
@@ -140,7 +248,7 @@ bool FrameDecoder::Next(ReplayFrame& frame)
         return false;
     if (RunLeft > 0)
         return RunFrame(frame);
-    if (!In.Ok() || In.Left() == 0)
+    if (Heads.Left() == 0)
         return Fail("no further frame");
     if (!Entry(frame))
         return false;
@@ -166,10 +274,12 @@ bool FrameDecoder::RunFrame(ReplayFrame& frame)
 
 void FrameDecoder::Run()
 {
-    RunCount = In.Varint();
-    const std::uint64_t microseconds = In.Varint();
-    if (!In.Ok())
+    RunCount = Rest.Varint();
+    const std::uint64_t microseconds = Rest.Varint();
+    if (!Rest.Ok()) {
+        Fail(Rest.Why());
         return;
+    }
     if (!Context.HasFrame)
         Fail("a run with no frame before it in its block");
     else if (RunCount == 0 || RunCount > std::numeric_limits<std::uint32_t>::max())
@@ -177,49 +287,49 @@ void FrameDecoder::Run()
     else if (microseconds > RunCount * (static_cast<std::uint64_t>(MaxMicroseconds) - 1))
         Fail("a run whose frames last too long");  // at most count x (2^31 - 2), as the format says
     RunMicroseconds = static_cast<std::int64_t>(microseconds);
-    RunLeft = In.Ok() ? RunCount : 0;
+    RunLeft = Problem.empty() ? RunCount : 0;
     RunGiven = 0;
 }
 
 bool FrameDecoder::Entry(ReplayFrame& frame)
 {
-    const std::uint8_t head = In.U8();
-    const std::uint8_t flags = (head & FlagsFollow) ? In.U8() : 0;
+    const std::uint8_t head = Heads.U8();
+    const std::uint8_t flags = (head & FlagsFollow) ? Heads.U8() : 0;
     if ((head & FlagsFollow) && (flags == 0 || (flags & ~KnownFlags) != 0))
         return Fail("a frame with unknown flags");
     if (flags & IsRun) {
         if (flags != IsRun || head != FlagsFollow)
             return Fail("a run with more than its count and duration");
         Run();
-        return In.Ok() || Fail(In.Why());
+        return Problem.empty();
     }
     if (flags & HumansChange) {
-        Context.Humans = In.U8();
-        if (In.Ok() && ((Context.Humans & 1) == 0 || (Context.Humans & ~ReplayAllSeats) != 0))
+        Context.Humans = Heads.U8();
+        if (Heads.Ok() && ((Context.Humans & 1) == 0 || (Context.Humans & ~ReplayAllSeats) != 0))
             return Fail("places played by people of " + std::to_string(Context.Humans));
     }
     frame.Humans = Context.Humans;
     if (flags & RawFrameTime) {
-        frame.FrameSeconds = In.F32();
+        frame.FrameSeconds = Rest.F32();
     } else {
-        const std::int64_t microseconds = Context.Microseconds + In.Zigzag();
-        if (In.Ok() && (microseconds < 0 || microseconds > MaxMicroseconds))
+        const std::int64_t microseconds = Context.Microseconds + FrameTime();
+        if (Streams() && Problem.empty() && (microseconds < 0 || microseconds > MaxMicroseconds))
             return Fail("a frame time out of range");
         Context.Microseconds = microseconds;
         frame.FrameSeconds = FromMicroseconds(microseconds);
     }
-    for (int seat = 0; seat < ReplaySeats && In.Ok(); ++seat) {
+    for (int seat = 0; seat < ReplaySeats && Streams(); ++seat) {
         if (seat > 0 && (frame.Humans & (1u << seat)) == 0)
             continue;
         const auto s = static_cast<std::size_t>(seat);
-        const std::uint8_t bits = seat == 0 ? head : In.U8();
+        const std::uint8_t bits = seat == 0 ? head : Heads.U8();
         if (seat > 0 && (bits & FlagsFollow) != 0)
             return Fail("keys or buttons beyond those the match polls");
         ReplayInput& input = frame.Inputs[s];
         input.Keys = bits & ReplayAllKeys;
         input.Buttons = (bits >> ButtonsShift) & ReplayAllButtons;
-        const std::int64_t x = Context.Inputs[s].MouseX + In.Zigzag();
-        const std::int64_t y = Context.Inputs[s].MouseY + In.Zigzag();
+        const std::int64_t x = Context.Inputs[s].MouseX + Pointers.Zigzag();
+        const std::int64_t y = Context.Inputs[s].MouseY + Pointers.Zigzag();
         if (!FitsInt32(x) || !FitsInt32(y))
             return Fail("a pointer position out of range");
         input.MouseX = static_cast<std::int32_t>(x);
@@ -227,32 +337,35 @@ bool FrameDecoder::Entry(ReplayFrame& frame)
     }
     if (flags & HasEvents) {
         // Each event takes two bytes at least.
-        const std::size_t count = In.Count(MaxReplayEventsPerFrame, "events in a frame", 2);
-        if (In.Ok() && count == 0)
+        const std::size_t count = Rest.Count(MaxReplayEventsPerFrame, "events in a frame", 2);
+        if (Rest.Ok() && count == 0)
             return Fail("a frame flagged with events that has none");
         frame.Events.resize(count);
         for (ReplayEvent& event : frame.Events) {
-            event.Type = In.U8();
-            const std::int64_t code = In.Zigzag();
+            event.Type = Rest.U8();
+            const std::int64_t code = Rest.Zigzag();
             if (!FitsInt32(code))
                 return Fail("an event code out of range");
             event.Code = static_cast<std::int32_t>(code);
         }
     }
     if (flags & HasRandoms) {
-        const std::size_t count = In.Count(MaxReplayRandomsPerFrame, "random numbers in a frame", 1);
-        if (In.Ok() && count == 0)
+        const std::size_t count = Rest.Count(MaxReplayRandomsPerFrame, "random numbers in a frame", 1);
+        if (Rest.Ok() && count == 0)
             return Fail("a frame flagged with random numbers that has none");
         frame.Randoms.resize(count);
         for (std::int32_t& value : frame.Randoms)
-            value = static_cast<std::int32_t>(In.Count(static_cast<std::uint64_t>(ReplayRandomMax), "a random number"));
+            value = static_cast<std::int32_t>(Rest.Count(static_cast<std::uint64_t>(ReplayRandomMax), "a random number"));
     }
     if (flags & HasStateDigest)
-        frame.StateDigest = In.U64();
+        frame.StateDigest = Rest.U64();
     if (flags & HasWorldDigest)
-        frame.WorldDigest = In.U64();
-    if (!In.Ok())
-        return Fail(In.Why());
+        frame.WorldDigest = Rest.U64();
+    for (const ByteReader* stream : {&Heads, &TimeLow, &TimeHigh, &Pointers, &Rest})
+        if (!stream->Ok())
+            return Fail(stream->Why());
+    if (!Problem.empty())
+        return false;
     Context.HasFrame = true;
     Context.Inputs = frame.Inputs;
     return true;

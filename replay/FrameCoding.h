@@ -4,6 +4,11 @@
 //
 // Each frame is written as a difference from the frame before it in the same
 // block (its duration, every person's pointer), so a block reads on its own.
+// A block's entries are kept in five streams, each field with its like (the
+// heads, the durations' low bytes and the rest of their bytes, the pointers,
+// everything else), because zlib packs a stream of like bytes far better
+// than the same bytes interleaved: at 1,000 frames a second that halves a
+// recording.
 // A frame that reads nothing new (a paused frame with the same input as the
 // one before, no events, no rand() values and no digest) joins a run: one
 // entry for any number of such frames, with their summed duration, so that
@@ -31,6 +36,20 @@ struct FrameContext {
 // (a duration the frame clock did not measure).
 std::int64_t ExactMicroseconds(float seconds);
 
+// The streams of a block's entries being written.
+struct FrameStreams {
+    ByteWriter Heads;     // head, flags, places; the other places' keys and buttons
+    ByteWriter TimeLow;   // the first byte of each frame time's varint
+    ByteWriter TimeHigh;  // the rest of its bytes
+    ByteWriter Pointers;  // the pointers' changes
+    ByteWriter Rest;      // raw frame times, events, random numbers, digests, runs
+    // All of them as a block holds them: the lengths of the first four
+    // (varints), then the five streams in this order.
+    std::vector<std::uint8_t> Joined() const;
+    std::size_t Size() const;
+    void Clear();
+};
+
 // Whether `frame` may join a run after the block's last frame: paused (the
 // caller knows), exact to the microsecond, with the same people and input,
 // and nothing else read or kept.
@@ -38,21 +57,21 @@ bool JoinsRun(const ReplayFrame& frame, const FrameContext& context);
 
 // Appends one frame entry and moves the context on. The frame must pass
 // CheckReplayFrame.
-void EncodeFrameEntry(const ReplayFrame& frame, FrameContext& context, ByteWriter& out);
+void EncodeFrameEntry(const ReplayFrame& frame, FrameContext& context, FrameStreams& out);
 // Appends a run of `count` frames (at least 1) lasting `microseconds` in all,
 // each like the context's last frame; the context must hold a frame.
-void EncodeRunEntry(std::uint64_t count, std::int64_t microseconds, ByteWriter& out);
+void EncodeRunEntry(std::uint64_t count, std::int64_t microseconds, FrameStreams& out);
 
-// Reads a block's entries one frame at a time.
+// Reads a block's entries (FrameStreams::Joined) one frame at a time.
 class FrameDecoder {
 public:
-    FrameDecoder(const std::uint8_t* data, std::size_t size) : In(data, size) {}
+    FrameDecoder(const std::uint8_t* data, std::size_t size);
 
     // The next frame, checked against every bound; false with the reason in
     // Why() when the bytes break one, or hold no further frame.
     bool Next(ReplayFrame& frame);
-    // True when every byte was read and no run is left over.
-    bool Done() const { return In.Ok() && In.Left() == 0 && RunLeft == 0; }
+    // True when every byte of every stream was read and no run is left over.
+    bool Done() const;
     const std::string& Why() const { return Problem; }
 
 private:
@@ -60,8 +79,14 @@ private:
     bool Entry(ReplayFrame& frame);
     void Run();
     bool RunFrame(ReplayFrame& frame);
+    std::int64_t FrameTime();
+    bool Streams() const;
 
-    ByteReader In;
+    ByteReader Heads;
+    ByteReader TimeLow;
+    ByteReader TimeHigh;
+    ByteReader Pointers;
+    ByteReader Rest;
     FrameContext Context;
     std::uint64_t RunLeft = 0;       // frames of the current run still to give
     std::uint64_t RunCount = 0;

@@ -66,7 +66,7 @@ void ReplayWriter::Fail(const std::string& reason)
         Said = true;
     }
     Close();
-    Entries.Bytes.clear();
+    Entries.Clear();
     RunFrames = 0;
 }
 
@@ -167,7 +167,7 @@ void ReplayWriter::AddFrame(const ReplayFrame& frame, bool paused)
     if (!paused)
         BlockPlayMicroseconds += static_cast<std::int64_t>(static_cast<double>(frame.FrameSeconds) * 1.0e6);
     if (BlockPlayMicroseconds >= static_cast<std::int64_t>(ReplayBlockSeconds * 1.0e6) ||
-        BlockEntries >= ReplayBlockEntries || Entries.Bytes.size() >= ReplayBlockBytes)
+        BlockEntries >= ReplayBlockEntries || Entries.Size() >= ReplayBlockBytes)
         WriteBlock();
 }
 
@@ -187,7 +187,7 @@ bool ReplayWriter::NearlyFull() const
         return false;
     // Room for the gathered entries, a run's entry, the largest frame that
     // could come next (a block's worth of bytes) and the end record.
-    const std::uint64_t need = Written + BlockBound(Entries.Bytes.size() + 32 + ReplayBlockBytes) +
+    const std::uint64_t need = Written + BlockBound(Entries.Size() + 32 + ReplayBlockBytes) +
                                RecordFrameBytes + EndPayloadBytes;
     return need > MaxBytes || Frames >= std::numeric_limits<std::uint32_t>::max() - 1;
 }
@@ -197,7 +197,7 @@ void ReplayWriter::WriteBlock()
     EndRun();
     if (File < 0 || BlockFrames == 0)
         return;
-    const std::vector<std::uint8_t> payload = EncodeFrames(BlockStart, BlockFrames, Entries.Bytes);
+    const std::vector<std::uint8_t> payload = EncodeFrames(BlockStart, BlockFrames, Entries.Joined());
     if (payload.empty()) {
         Fail("a frame block could not be compressed");
         return;
@@ -211,7 +211,7 @@ void ReplayWriter::WriteBlock()
     BlockEntries = 0;
     BlockPlayMicroseconds = 0;
     Context = FrameContext();
-    Entries.Bytes.clear();
+    Entries.Clear();
 }
 
 void ReplayWriter::Finish(const ReplayEnd& ending)

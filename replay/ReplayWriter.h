@@ -85,7 +85,7 @@ private:
     std::size_t BlockEntries = 0;
     std::int64_t BlockPlayMicroseconds = 0;
     FrameContext Context;
-    ByteWriter Entries;
+    FrameStreams Entries;
     std::uint64_t RunFrames = 0;  // the run being gathered
     std::int64_t RunMicroseconds = 0;
 };

@@ -269,6 +269,11 @@ void MeasureView(FrameSteps& steps, const char* map, const View& view, bool firs
     const std::function<void()> fast = [] { DrawWorldFast(); };
     const auto [frameReference, frameFast] =
         MeasureInTurns(frames, steps.WholeFrame(reference), steps.WholeFrame(fast));
+    // The world pass is also where the order of the fast renderer's columns
+    // shows: kept nearest the eye first so that the depth test turns away
+    // more of the farther faces. Drawn far to near, the picture is the same
+    // pixel for pixel and only slower, so no test can see the order; this
+    // figure does.
     const auto [worldReference, worldFast] =
         MeasureInTurns(frames, FrameSteps::WorldPass(reference), FrameSteps::WorldPass(fast));
     const int quads = LastDrawnQuads();

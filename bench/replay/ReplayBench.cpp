@@ -1,15 +1,27 @@
-// Sizes and times of the replay files, no display needed: for each map, the
-// start state's size (and that of its blocks and tints alone) and how long it
-// takes to encode and read; then a match played without a window at 120
-// frames a second for the seconds given, with a scripted player (walking a
-// square, firing at a pointer circling the middle, blasting when it may),
-// recorded through ReplayWriter with the real state digests, a world digest
-// every second: bytes per frame and per minute; and the time of a world
-// digest. Run from anywhere: the levels are read from the source tree.
-// Usage: bench_replay [seconds per map, default 60]
+// Sizes, times and memory of the recordings, no display needed.
+//  - For each map, the start state's size (and that of its blocks and tints
+//    alone) and how long it takes to encode and read.
+//  - A minute of a match recorded through the game's own recorder and frame
+//    loop (no window), at 60, 144 and 1,000 frames a second, each frame's
+//    duration jittered as a real clock's: played (a scripted player walking
+//    a square, firing at a pointer that moves as a 125 Hz mouse reports it,
+//    blasting when it may; the bots fight) and paused (P in the first
+//    frame, the pointer still): kilobytes a minute. The match of a minute may
+//    end sooner (a winner); the figure is scaled to a minute.
+//  - Memory: the peak resident size of `brimolund --check-replay` (a child
+//    process; its figure from wait4) on the played minute at 1,000 frames a
+//    second, and on the largest file the writer makes (64 MiB of frames
+//    written straight through the writer, which the check reads through
+//    whole before it replays), beside the same process doing nothing but
+//    `--version`, the reference.
+//  - The times of a world digest and of a frame's state digest.
+// Run from anywhere: the levels are read from the source tree.
+// Usage: bench_replay [path of the game, default the build's]
 #include "bench/BenchSupport.h"
 #include "combat/Bullet.h"
+#include "match/FrameLoop.h"
 #include "match/MatchCombatants.h"
+#include "match/MatchRecorder.h"
 #include "platform/SharedObjects.h"
 #include "replay/ReplayReader.h"
 #include "replay/ReplayRecords.h"
@@ -19,6 +31,8 @@
 #include "world/DerivedMaps.h"
 #include "world/WorldGrids.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +48,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -52,13 +67,12 @@ double MedianMilliseconds(int runs, Work work)
 
 void PrepareMap(const NamedMap& map)
 {
-    const std::string data = std::string(BRIMOLUND_SOURCE_DIR) + "/data";
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(data);
+    const fs::path previous = fs::current_path();
+    fs::current_path(std::string(BRIMOLUND_SOURCE_DIR) + "/data");
     std::srand(1);
     ClearBullets();
     ApplyRecipe(*map.Recipe);
-    std::filesystem::current_path(previous);
+    fs::current_path(previous);
 }
 
 std::size_t StartBytes(const ReplayStart& start)
@@ -93,110 +107,178 @@ void StartFigures(const NamedMap& map)
                 encode, decode);
 }
 
-// One scripted frame of input: a square walk (2 s a side), the pointer
-// circling the middle every 4 s, the left button held, the right one pressed
-// every 3 s.
-void ScriptInput(int frame, ReplayFrame& record)
+// One scripted frame of play at `time` seconds: a square walk (2 s a side),
+// the pointer circling the middle every 4 s but read only as a 125 Hz mouse
+// reports it, the left button held, the right one pressed every 3 s.
+void ScriptPlay(double time)
 {
     static const sf::Keyboard::Key Walk[4] = {sf::Keyboard::W, sf::Keyboard::D, sf::Keyboard::S, sf::Keyboard::A};
-    static const std::uint8_t Bits[4] = {ReplayKeyW, ReplayKeyD, ReplayKeyS, ReplayKeyA};
-    const int side = (frame / 240) % 4;
+    const int side = static_cast<int>(time / 2.0) % 4;
     for (int k = 0; k < 4; ++k)
         GameInput->SetKey(Walk[k], k == side);
-    const double angle = 2.0 * M_PI * frame / 480.0;
-    const int x = 400 + static_cast<int>(std::lround(150.0 * std::cos(angle)));
-    const int y = 300 + static_cast<int>(std::lround(150.0 * std::sin(angle)));
-    GameInput->SetMousePosition(x, y);
-    const bool blast = frame % 360 < 3;
+    const double reported = std::floor(time * 125.0) / 125.0;
+    const double angle = 2.0 * M_PI * reported / 4.0;
+    GameInput->SetMousePosition(400 + static_cast<int>(std::lround(150.0 * std::cos(angle))),
+                                300 + static_cast<int>(std::lround(150.0 * std::sin(angle))));
     GameInput->SetMouseButton(sf::Mouse::Left, true);
-    GameInput->SetMouseButton(sf::Mouse::Right, blast);
-    record.Keys = Bits[side];
-    record.Buttons = static_cast<std::uint8_t>(ReplayButtonLeft | (blast ? ReplayButtonRight : 0));
-    record.MouseX = x;
-    record.MouseY = y;
+    GameInput->SetMouseButton(sf::Mouse::Right, std::fmod(time, 3.0) < 0.05);
 }
 
-void MatchFigures(const NamedMap& map, int seconds, std::vector<double>& worldDigestTimes)
+struct Minute {
+    double KilobytesAMinute = 0.0;
+    double Seconds = 0.0;  // of the match recorded
+    long Frames = 0;
+};
+
+// A minute (or the match, if it ends sooner) at `rate` frames a second,
+// recorded into `path`.
+Minute RecordMinute(const NamedMap& map, int rate, bool paused, const fs::path& path)
 {
     PrepareMap(map);
-    ReplayStart start;
-    CaptureWorldStart(start);
     MatchCombatants combatants(map.Recipe->StartX, map.Recipe->StartZ);
     UpdateExposure();
     UpdateShadows();
-    const std::string path = "/tmp/brimolund-bench-" + std::to_string(::getpid()) + ".replay";
-    std::ostringstream report;
-    ReplayHeader header{"0.1.0", "bench", map.Name, 0, map.Recipe->StartX, map.Recipe->StartZ};
-    std::size_t startBytes = 0;
-    int frames = 0;
+    GameInput->ReleaseAll();
+    GameInput->SetMousePosition(400, 300);
+    fs::remove(path);
+    Minute minute;
     {
-        ReplayWriter writer(report);
-        writer.Open(path, header, start);
-        startBytes = std::filesystem::file_size(path);
-        std::mt19937 random(3);
-        std::normal_distribution<double> jitter(0.0, 400.0);
-        std::size_t bullets = BulletList.size();
-        bool over = false;
-        for (; frames < seconds * 120 && !over; ++frames) {
-            ReplayFrame record;
-            ScriptInput(frames, record);
-            const auto microseconds = static_cast<std::int64_t>(8333.0 + std::clamp(jitter(random), -4000.0, 4000.0));
-            record.FrameSeconds = static_cast<float>(static_cast<double>(microseconds) / 1.0e6);
-            if (frames % 600 == 300)
-                record.Events.push_back(ReplayEvent{ReplayKeyPressed, 15});  // a key the match ignores
-            combatants.ParkTheDead();
-            StepMatchSimulation(combatants, record.FrameSeconds, over);
-            // The bots' shots drew one number each; a bot shot adds a bullet.
-            if (BulletList.size() > bullets)
-                for (std::size_t shot = bullets; shot < BulletList.size(); ++shot)
-                    record.Randoms.push_back(static_cast<std::int32_t>(random() & 0x7fffffff));
-            bullets = BulletList.size();
-            combatants.ThePlayer.Health = combatants.Bot1.Health = combatants.Bot2.Health = combatants.Bot3.Health = 100.0f;
-            record.StateDigest = FrameStateDigest(combatants.ThePlayer, combatants.Bot1, combatants.Bot2,
-                                                  combatants.Bot3, combatants.WinTimer);
-            if (frames % 120 == 119) {
-                const auto begin = Clock::now();
-                record.WorldDigest = WorldDigest();
-                worldDigestTimes.push_back(Milliseconds(Clock::now() - begin));
-            }
-            writer.AddFrame(record);
-        }
-        writer.Finish(-1, WorldDigest());
+        MatchRecorder recorder(map.Name, map.Recipe->StartX, map.Recipe->StartZ, path.string());
+        std::mt19937 random(static_cast<unsigned>(rate));
+        // A real clock's frames: the period, give or take a tenth of it.
+        const double period = 1.0 / rate;
+        std::normal_distribution<double> jitter(0.0, period / 10.0);
+        double time = 0.0;
+        const MatchFramesResult result = SimulateMatchFrames(
+            combatants,
+            [&](FrameRead& read) {
+                if (time >= 60.0)
+                    return -1.0f;
+                if (minute.Frames == 0 && paused) {
+                    sf::Event p{};
+                    p.type = sf::Event::KeyPressed;
+                    p.key.code = sf::Keyboard::P;
+                    read.Events.push_back(p);
+                }
+                if (!paused)
+                    ScriptPlay(time);
+                const double seconds = std::max(period / 4.0, period + jitter(random));
+                const auto microseconds = static_cast<std::int64_t>(seconds * 1.0e6);
+                time += static_cast<double>(microseconds) / 1.0e6;
+                ++minute.Frames;
+                return static_cast<float>(static_cast<double>(microseconds) / 1.0e6);
+            },
+            {recorder.Sink()});
+        recorder.Finish(result.Winner >= 0 ? result.Winner : ReplayClosed, combatants);
     }
-    const std::size_t total = std::filesystem::file_size(path);
-    const ReplayReadResult read = ReadReplay(path);
-    std::filesystem::remove(path);
-    const double perFrame = static_cast<double>(total - startBytes) / frames;
-    std::printf("%-7s %d frames: %zu bytes, %.2f bytes a frame; a minute at 120 frames a second: %.0f KB with "
-                "the start state%s%s\n",
-                map.Name, frames, total, perFrame, (startBytes + perFrame * 7200.0) / 1000.0,
-                read.Outcome == ReplayOutcome::Whole ? "" : "; READ BACK: ", read.Line.c_str());
-    if (!report.str().empty())
-        std::printf("writer said: %s", report.str().c_str());
+    minute.Seconds = 0.0;
+    ReplayReader reader(path.string());
+    ReadThrough(reader, [&minute](const ReplayFrame& frame) { minute.Seconds += frame.FrameSeconds; });
+    if (reader.Outcome() != ReplayOutcome::Whole)
+        std::printf("READ BACK: %s\n", reader.Line().c_str());
+    // The start state once, the frames scaled to a minute.
+    const double start = static_cast<double>(reader.Opening().Start.Blocks.empty() ? 0 : StartBytes(reader.Opening().Start));
+    const double frames = static_cast<double>(fs::file_size(path)) - start;
+    minute.KilobytesAMinute = (start + frames * 60.0 / std::max(minute.Seconds, 1e-9)) / 1000.0;
+    return minute;
+}
+
+// The peak resident kilobytes of the game run with these arguments, and its
+// exit status.
+long PeakKilobytes(const std::string& game, const std::vector<std::string>& arguments, int& status)
+{
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>(game.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::unsetenv("DISPLAY");
+        ::execv(game.c_str(), argv.data());
+        ::_exit(127);
+    }
+    rusage usage{};
+    int waited = 0;
+    ::wait4(child, &waited, 0, &usage);
+    status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+    return usage.ru_maxrss;
+}
+
+// The largest recording the writer makes: frames of a wandering pointer and
+// changing keys, without digests, until the writer ends it at its bound.
+void WriteLargest(const fs::path& path)
+{
+    PrepareMap(BenchMaps[0]);
+    ReplayStart start;
+    CaptureWorldStart(start);
+    ReplayHeader header{BRIMOLUND_VERSION, ThisBuild(), "canyon", 0, 50.0f, 50.0f};
+    fs::remove(path);
+    std::ostringstream report;
+    ReplayWriter writer(report);
+    writer.Open(path.string(), header, start);
+    std::mt19937 random(9);
+    ReplayFrame frame;
+    while (!writer.NearlyFull()) {
+        frame.FrameSeconds = static_cast<float>(static_cast<double>(900 + random() % 200) / 1.0e6);
+        frame.Inputs[0].Keys = static_cast<std::uint8_t>(random() & ReplayAllKeys);
+        frame.Inputs[0].MouseX += static_cast<std::int32_t>(random() % 2001) - 1000;
+        frame.Inputs[0].MouseY += static_cast<std::int32_t>(random() % 2001) - 1000;
+        writer.AddFrame(frame, false);
+    }
+    writer.Finish(ReplayEnd{0, ReplayFull, 0, 0, 0});
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const std::string game = argc > 1 ? argv[1] : BRIMOLUND_GAME_BINARY;
     AllocateWorldGrids();
+    PlayerSavesLevel = false;
     std::printf("load average %s\n", LoadAverage().c_str());
     for (const NamedMap& map : BenchMaps)
         StartFigures(map);
+
+    const fs::path dir = fs::temp_directory_path() / ("brimolund-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::printf("a minute of recording (KB a minute, the start state included; 200 allowed):\n");
+    for (const int rate : {60, 144, 1000})
+        for (const bool paused : {false, true}) {
+            const fs::path path = dir / ("minute-" + std::to_string(rate) + (paused ? "-paused" : "") + ".replay");
+            const Minute minute = RecordMinute(BenchMaps[0], rate, paused, path);
+            std::printf("  canyon %4d frames a second, %-7s %8.1f KB a minute (%ld frames, %.1f s)\n", rate,
+                        paused ? "paused:" : "played:", minute.KilobytesAMinute, minute.Frames, minute.Seconds);
+        }
+
+    int status = 0;
+    const long reference = PeakKilobytes(game, {"--version"}, status);
+    const fs::path played = dir / "minute-1000.replay";
+    const long checkPlayed = PeakKilobytes(game, {"--check-replay", played.string()}, status);
+    std::printf("peak memory of --check-replay: %ld KB on a %.0f KB minute at 1000 frames a second (status %d)",
+                checkPlayed, static_cast<double>(fs::file_size(played)) / 1000.0, status);
+    const fs::path largest = dir / "largest.replay";
+    WriteLargest(largest);
+    const long checkLargest = PeakKilobytes(game, {"--check-replay", largest.string()}, status);
+    std::printf("; %ld KB on the largest file, %.1f MB of made-up frames (status %d: they differ from the match); "
+                "the reference, --version, %ld KB\n",
+                checkLargest, static_cast<double>(fs::file_size(largest)) / 1.0e6, status, reference);
+    if (!std::getenv("BRIMOLUND_BENCH_KEEP"))
+        fs::remove_all(dir);
+    else
+        std::printf("recordings kept in %s\n", dir.c_str());
+
     std::vector<double> worldDigestTimes;
-    for (const NamedMap& map : BenchMaps)
-        MatchFigures(map, seconds, worldDigestTimes);
-    std::sort(worldDigestTimes.begin(), worldDigestTimes.end());
-    std::printf("world digest: median %.3f ms, slowest %.3f ms (%zu digests)\n",
-                worldDigestTimes[worldDigestTimes.size() / 2], worldDigestTimes.back(), worldDigestTimes.size());
+    const double world = MedianMilliseconds(21, [] { WorldDigest(); });
     const MatchCombatants c(50.0f, 50.0f);
     std::uint64_t sink = 0;
     const double state = MedianMilliseconds(101, [&] {
         for (int i = 0; i < 1000; ++i)
             sink += FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer + static_cast<float>(i));
     });
-    std::printf("frame state digest (%zu bullets): %.2f us (%llx)\n", BulletList.size(), state,
-                static_cast<unsigned long long>(sink & 0xf));
+    std::printf("world digest: median %.3f ms; frame state digest (%zu bullets): %.2f us (%llx)\n", world,
+                BulletList.size(), state, static_cast<unsigned long long>(sink & 0xf));
     return 0;
 }

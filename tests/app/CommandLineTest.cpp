@@ -24,7 +24,7 @@ TEST(CommandLine, VersionAndHelpOtherwisePlay)
         EXPECT_EQ(ParseCommandLine(c.Arguments).Action, c.Action) << line;
     }
     EXPECT_EQ(VersionText("1.2.3"), "brimolund 1.2.3\n");
-    for (const char* part : {"--help", "--version", "BRIMOLUND_DATA_DIR", "BRIMOLUND_FPS", "level.txt", "W, A, S, D",
+    for (const char* part : {"--help", "--version", "BRIMOLUND_DATA_DIR", "BRIMOLUND_FPS", "BRIMOLUND_RECORD", "level.txt", "W, A, S, D",
                              "Escape", "/usr/share/games/brimolund"})
         EXPECT_NE(HelpText().find(part), std::string::npos) << part;
 }

@@ -3,11 +3,12 @@
 # match with walking, firing, a blast, a pause and an F toggle, closed by its
 # close box in the middle, leaves one recording in the replay folder;
 # --check-replay (with no display) replays it to the same state and names
-# its frames; a copy with one byte of its frames changed is not passed and
-# says why; a copy cut short is replayed up to its cut, which it says;
-# --replay shows the match (the world and the status lines), stands still
-# while P pauses the playback and goes on after the next P, and ends with 0
-# at its end.
+# its frames and that it was closed; a copy with one byte of its frames
+# changed is not passed and says why; a copy cut short is replayed up to its
+# cut, which both its lines say; --replay shows the match (the world and the
+# status lines) in a window titled as a replay, with its caption, stands
+# still while P holds the playback and goes on after the next P, and ends
+# with 0 at its end.
 set -euo pipefail
 game=$1
 SOURCE_DIR=$2
@@ -47,7 +48,7 @@ recording=${recordings[0]}
 check() { set +e; env -u DISPLAY "$game" --check-replay "$1" >check.out 2>check.err; status=$?; set -e; }
 check "$recording"
 [ "$status" -eq 0 ] || fail "--check-replay of the recording: status $status: $(cat check.out check.err)"
-frames=$(sed -n 's/^replay ok: \([0-9]*\) frames, cut short$/\1/p' check.out)
+frames=$(sed -n 's/^replay ok: \([0-9]*\) frames, closed$/\1/p' check.out)
 [ -n "$frames" ] && [ "$frames" -ge 50 ] || fail "--check-replay printed: $(cat check.out)"
 echo "the recording: $(stat -c %s "$recording") bytes, $frames frames"
 
@@ -64,15 +65,18 @@ grep -q "damaged\|differs" check.out check.err || fail "no reason given: $(cat c
 head -c $((size - 900)) "$recording" >cut.replay
 check cut.replay
 [ "$status" -eq 0 ] || fail "--check-replay of a cut recording: status $status: $(cat check.out check.err)"
-grep -q "ends early" check.err || fail "the cut was not said: $(cat check.err)"
-cut=$(sed -n 's/^replay ok: \([0-9]*\) frames, cut short$/\1/p' check.out)
+grep -q "is cut inside its frame block" check.err || fail "the cut was not said: $(cat check.err)"
+cut=$(sed -n 's/^replay ok: \([0-9]*\) frames, cut at frame \1$/\1/p' check.out)
 [ -n "$cut" ] && [ "$cut" -lt "$frames" ] || fail "the cut recording replayed: $(cat check.out)"
 
 # Played back in the window: the match as it was seen, then status 0.
 BRIMOLUND_DATA_DIR=$work ALSOFT_DRIVERS=null "$game" --replay "$recording" >game.out 2>game.err &
 GAME_PID=$!
-take_window "Brimolund"
+take_window "Quarrendel \\(replay\\)"
 wait_for 30 "the recorded match with its status lines" status_lines_shown
+# The caption in the picture's bottom-right corner: white letters.
+caption=$(white_in now 700 560 100 40)
+[ "$caption" -gt 20 ] || fail "no caption in the playback's corner ($caption white pixels)"
 keep_shot now replay
 # Paused early on, while the recorded match runs (bots walk, bullets fly):
 # the picture stands still.

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -47,6 +49,40 @@ private:
     const std::string OldPath;
     ScopedWorkingDir InDir;
     ScopedDataDirectory InData;
+};
+
+// A descriptor of `path` at exactly `fd`, without close-on-exec, as a game
+// file left open would be, while alive; whatever `fd` was before (kept
+// aside meanwhile) is put back.
+class HeldDescriptor {
+public:
+    HeldDescriptor(const fs::path& path, int fd) : Fd(fd)
+    {
+        Saved = ::fcntl(fd, F_DUPFD_CLOEXEC, 100);
+        SavedFlags = Saved >= 0 ? ::fcntl(fd, F_GETFD) : 0;
+        const int opened = ::open(path.c_str(), O_RDONLY);
+        EXPECT_GE(opened, 0) << path;
+        if (opened != fd) {
+            EXPECT_EQ(::dup2(opened, fd), fd);
+            ::close(opened);
+        }
+    }
+    ~HeldDescriptor()
+    {
+        ::close(Fd);
+        if (Saved >= 0) {
+            ::dup2(Saved, Fd);
+            ::fcntl(Fd, F_SETFD, SavedFlags);
+            ::close(Saved);
+        }
+    }
+    HeldDescriptor(const HeldDescriptor&) = delete;
+    HeldDescriptor& operator=(const HeldDescriptor&) = delete;
+
+private:
+    int Fd = -1;
+    int Saved = -1;  // what was at Fd before, or -1
+    int SavedFlags = 0;
 };
 
 // Runs passes of the menu (one every 10 ms, "About" as given) until the
@@ -116,6 +152,39 @@ TEST(AboutPage, TheOpenerGetsNoInputAndNoDescriptorOfTheGame)
     ASSERT_TRUE(PassesUntil(about, false, 10.0, [&about] { return about.Running() == 0; }));
     EXPECT_EQ(ReadBytes(stub.Dir / "stdin.txt"), "/dev/null\n");
     EXPECT_EQ(ReadBytes(stub.Dir / "fd42.txt"), "closed\n");
+}
+
+// Every descriptor above the error stream, the lowest among them too, is
+// closed in the opener: descriptors 3 and 42 the game left open (without
+// close-on-exec) are not the opener's, nor is any other. The stand-in lists
+// its own descriptors (ls -l /proc/self/fd), where the one listing is ls's
+// own, open on that directory.
+TEST(AboutPage, TheOpenerHoldsNoDescriptorAboveTheErrorStream)
+{
+    StubOpener stub("about-all-fds", "exec ls -l /proc/self/fd > fds.txt\n");
+    const HeldDescriptor third(stub.Dir / "about.html", 3);
+    const HeldDescriptor far(stub.Dir / "about.html", 42);
+    AboutPageOpener about;
+    about.Update(true);
+    ASSERT_TRUE(PassesUntil(about, false, 10.0, [&about] { return about.Running() == 0; }));
+    std::istringstream listing(ReadBytes(stub.Dir / "fds.txt"));
+    std::vector<int> own;    // 0, 1, 2
+    std::string others;      // any other than the listing's own
+    std::string line;
+    while (std::getline(listing, line)) {
+        const std::size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos)
+            continue;  // "total 0"
+        const std::size_t number = line.rfind(' ', arrow - 1) + 1;
+        const int fd = std::stoi(line.substr(number, arrow - number));
+        const std::string target = line.substr(arrow + 4);
+        if (fd <= 2)
+            own.push_back(fd);
+        else if (!(target.starts_with("/proc/") && target.ends_with("/fd")))
+            others += std::to_string(fd) + " -> " + target + "; ";
+    }
+    EXPECT_EQ(own, (std::vector<int>{0, 1, 2})) << ReadBytes(stub.Dir / "fds.txt");
+    EXPECT_EQ(others, "") << ReadBytes(stub.Dir / "fds.txt");
 }
 
 TEST(AboutPage, AMissingOpenerSaysOneLineAndChangesNothing)

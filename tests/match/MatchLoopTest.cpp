@@ -366,3 +366,32 @@ TEST_F(MatchLoopTest, APausedMatchScrollsTheViewUnderTheMouse)
     }
     GameInput->SetMousePosition(400, 300);
 }
+
+// A paused match is drawn again only when its picture changes: every frame
+// while the view scrolls under the pointer, but once the pause is shown and
+// the view stands still, not until the half-second repaint (the test's
+// frames take far less).
+TEST_F(MatchLoopTest, APausedMatchIsDrawnWhileItsViewScrollsAndIdlesWhileItStandsStill)
+{
+    const struct {
+        const char* Name;
+        int MouseX;
+        int MouseY;
+        int Presented;  // of eight frames
+    } cases[] = {
+        {"scrolling at the right edge", 790, 300, 8},
+        // The frame of the P, the first view of the focus after the start's,
+        // and the pass after a change; then nothing.
+        {"still in the middle", 400, 300, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GameInput->SetMousePosition(c.MouseX, c.MouseY);
+        std::vector<ScriptedFrame> frames(8, ScriptedFrame{{}, 0.02f});
+        frames[0].Events = {P};
+        int presented = 0;
+        MatchScript(frames).Play([&presented](int) { ++presented; });
+        EXPECT_EQ(presented, c.Presented);
+    }
+    GameInput->SetMousePosition(400, 300);
+}

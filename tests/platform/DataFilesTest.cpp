@@ -123,6 +123,9 @@ TEST(DataDirectory, TheEnvironmentThenTheInstalledDataThenTheBuildTree)
          "is not a readable directory"},
         {"empty", std::string(), (root / "none").string(), build.string(), Slashed(build),
          "is not a readable directory"},
+        // No case of a directory its mode makes unreadable: root reads any
+        // directory whatever its mode, and the tests run as root in CI, so
+        // such a case would pass even with the read check left out.
     };
     for (const Case& c : cases) {
         std::ostringstream said;
@@ -182,7 +185,8 @@ TEST(ReadDataFile, ReadsRegularFilesAndRefusesEverythingElseInOneLine)
     std::filesystem::create_directory("directory");
     MakeFifo("fifo");
     std::filesystem::create_symlink(dir / "fifo", "link-to-fifo");
-    MakeSparseFile("large.bin", 1000001);
+    MakeSparseFile("exact.bin", 1000000);  // exactly the bound below: read
+    MakeSparseFile("large.bin", 1000001);  // one byte more: refused
     std::filesystem::create_symlink(dir / "nowhere", "dangling");
 
     struct Case {
@@ -194,6 +198,7 @@ TEST(ReadDataFile, ReadsRegularFilesAndRefusesEverythingElseInOneLine)
         {"plain.txt", "level text", ""},
         {"empty.txt", "", ""},
         {"link.txt", "level text", ""},
+        {"exact.bin", std::string(1000000, '\0'), ""},
         {"large.bin", std::nullopt, "1000001 bytes, more than the 1000000"},
         {"directory", std::nullopt, "a directory, not a regular file"},
         {"fifo", std::nullopt, "a FIFO, not a regular file"},

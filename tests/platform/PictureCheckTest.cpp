@@ -69,6 +69,11 @@ TEST(PictureCheck, PicturesTheGameCannotUseAreRefused)
     brokenData[41] = '\xFF';
     brokenData[42] = '\xFF';
     std::string noData = small.substr(0, 33) + small.substr(small.size() - 12);
+    // The IDAT chunk's data runs to the end of the file, or into its CRC,
+    // with no room left for the CRC's four bytes (IEND is the last 12 bytes,
+    // the IDAT's CRC the 4 before).
+    const std::string noCrc = small.substr(0, small.size() - 16);
+    const std::string halfCrc = small.substr(0, small.size() - 14);
     const std::size_t halfStream = (MakePng({64, 64, 8, 6, false}).size() - 57) / 2;  // 57: all but IDAT's data
     const std::string menu = DataPicture("menuback.png");
     struct Case {
@@ -98,6 +103,8 @@ TEST(PictureCheck, PicturesTheGameCannotUseAreRefused)
         {"cut inside a chunk header", small.substr(0, small.size() - 5), "cut off"},
         {"half the menu picture", menu.substr(0, menu.size() / 2), "past the end"},
         {"a chunk longer than the file", pastTheEnd, "past the end"},
+        {"pixel data to the end, no CRC", noCrc, "past the end"},
+        {"pixel data into a cut CRC", halfCrc, "past the end"},
         {"pixel data that does not inflate", brokenData, "broken pixel data"},
         {"no pixel data", noData, "pixel data cut off"},
         // Every chunk whole, the compressed stream inside cut short: SFML
@@ -111,5 +118,23 @@ TEST(PictureCheck, PicturesTheGameCannotUseAreRefused)
     for (const Case& c : cases) {
         const std::string reason = Check(c.Bytes);
         EXPECT_NE(reason.find(c.Reason), std::string::npos) << c.Name << ": \"" << reason << '"';
+    }
+}
+
+// The interlace method, IHDR's last byte (at 28): PNG has 0 (none) and 1
+// (Adam7). Any other is refused, also where the pixel data would fit the
+// rows of one of them.
+TEST(PictureCheck, TheInterlaceMethodIsNoneOrAdam7)
+{
+    constexpr std::size_t InterlaceAt = 28;
+    for (const bool interlaced : {false, true}) {
+        const std::string png = MakePng({16, 16, 8, 6, interlaced});
+        ASSERT_EQ(png[InterlaceAt], interlaced ? 1 : 0);
+        EXPECT_EQ(Check(png), "") << "method " << (interlaced ? 1 : 0);
+    }
+    for (const int method : {2, 3, 255}) {
+        std::string png = MakePng({16, 16, 8, 6, false});
+        png[InterlaceAt] = static_cast<char>(method);
+        EXPECT_NE(Check(png).find("broken IHDR"), std::string::npos) << "method " << method;
     }
 }
