@@ -232,13 +232,13 @@ void CheckRewritten(const Reading& r, const ReplayHeader& header)
     AppendRecord(bytes, StartRecord, EmptyStartPayload());
     for (std::size_t first = 0; first < r.Frames.size();) {
         FrameContext context;
-        ByteWriter entries;
+        FrameStreams entries;
         std::size_t next = first;
-        while (next < r.Frames.size() && next - first < ReplayBlockEntries && entries.Bytes.size() < ReplayBlockBytes)
+        while (next < r.Frames.size() && next - first < ReplayBlockEntries && entries.Size() < ReplayBlockBytes)
             EncodeFrameEntry(r.Frames[next++], context, entries);
         AppendRecord(bytes, FramesRecord,
                      EncodeFrames(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(next - first),
-                                  entries.Bytes));
+                                  entries.Joined()));
         first = next;
     }
     if (r.End)

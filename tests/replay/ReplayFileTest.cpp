@@ -3,6 +3,7 @@
 // where they are cut, each with one line that says why; what is no regular
 // file of a sensible size is refused before it is read.
 #include "ReplaySamples.h"
+#include "TintSeeds.h"
 #include "platform/DataFiles.h"
 #include "replay/ReplayBytes.h"
 #include "replay/ReplayReader.h"
@@ -141,6 +142,42 @@ TEST(ReplayFile, UnfinishedRecordingsKeepEveryWrittenFrame)
     EXPECT_EQ(report.str(), "");
 }
 
+// The crafted tint codings of TintSeeds.h, each the start state of a small
+// recording: read whole, or refused for its start state; every one is a seed
+// of the fuzz target, which reaches the tint coding from them.
+TEST(ReplayFile, CraftedTintCodingsReadAsLabelledInARecording)
+{
+    const ReplayPieces good =
+        PiecesOf(WrittenBytes(SampleRecording("ice", EmptyStart(), SampleFrames(20), SampleEnd(ReplayClosed))));
+    ByteWriter tail;
+    tail.Varint(1);  // one bullet, then the camera
+    for (const float value : {10.5f, 0.0f, 20.25f, 0.6f, 0.8f})
+        tail.F32(value);
+    tail.U8(2);
+    for (int i = 0; i < 11; ++i)
+        tail.F32(static_cast<float>(i));
+    const std::vector<TintSeed> seeds = TintCodingSeeds();
+    ASSERT_FALSE(seeds.empty());
+    for (const TintSeed& seed : seeds) {
+        std::vector<std::uint8_t> raw(seed.Blocks.begin(), seed.Blocks.end());
+        raw.insert(raw.end(), seed.Bytes.begin(), seed.Bytes.end());
+        raw.insert(raw.end(), tail.Bytes.begin(), tail.Bytes.end());
+        ReplayPieces pieces = good;
+        pieces.Start = PackStart(raw);
+        const std::vector<std::uint8_t> bytes = Assemble(pieces);
+        KeepAsFuzzSeed("tint-" + seed.Name + ".replay", bytes);
+        const WholeRecording read = ReadWholeBytes(bytes, "seed.replay");
+        if (seed.Refusal.empty()) {
+            EXPECT_EQ(read.Outcome, ReplayOutcome::Whole) << seed.Name << ": " << read.Line;
+            EXPECT_EQ(read.Start.Bullets.size(), 1u) << seed.Name;
+        } else {
+            EXPECT_EQ(read.Outcome, ReplayOutcome::Refused) << seed.Name;
+            // Its reason may differ: the bytes after the tints are read too.
+            EXPECT_EQ(read.Line.rfind("Replay \"seed.replay\" refused: start state: ", 0), 0u) << seed.Name << ": " << read.Line;
+        }
+    }
+}
+
 // Broken files, each made from a good one by changing one thing: refused, or,
 // when only its end is missing (what a crash or a kill leaves), read up to
 // its cut. A changed byte or run of bytes anywhere, its records' kinds and
@@ -217,33 +254,26 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
     // A first block of one hand-made frame: its head, its flags when the head
     // says so, the frame time (8333 us), the pointer, then `rest`.
     const auto oneFrame = [](std::uint8_t head, std::uint8_t flags, const std::vector<std::uint8_t>& rest) {
-        ByteWriter entries;
-        entries.U8(head);
+        std::vector<std::uint8_t> heads = {head};
         if (head & 0x80)
-            entries.U8(flags);
-        entries.Zigzag(8333);
-        entries.Zigzag(0);
-        entries.Zigzag(0);
-        entries.Raw(rest.data(), rest.size());
-        return EncodeFrames(0, 1, entries.Bytes);
+            heads.push_back(flags);
+        return EncodeFrames(0, 1, JoinedEntries(heads, {8333}, {0, 0}, rest));
     };
-    // A first block of hand-made entries for `count` frames.
-    const auto entries = [](std::uint32_t count, const std::vector<std::uint8_t>& bytes) {
-        return EncodeFrames(0, count, bytes);
+    // A first block of hand-made entries for `count` frames, each field in
+    // its stream.
+    const auto entries = [](std::uint32_t count, const std::vector<std::uint8_t>& heads,
+                            const std::vector<std::int64_t>& times, const std::vector<std::uint8_t>& pointers,
+                            const std::vector<std::uint8_t>& rest = {}) {
+        return EncodeFrames(0, count, JoinedEntries(heads, times, pointers, rest));
     };
-    // One plain frame (no flags, 1000 us, the pointer unmoved) and then a
-    // run: head, flags, count, microseconds.
-    const auto frameAndRun = [](std::uint8_t head, std::uint8_t flags, std::uint64_t count, std::uint64_t microseconds) {
-        ByteWriter out;
-        out.U8(0);
-        out.Zigzag(1000);
-        out.Zigzag(0);
-        out.Zigzag(0);
-        out.U8(head);
-        out.U8(flags);
-        out.Varint(count);
-        out.Varint(microseconds);
-        return out.Bytes;
+    // A first block of `blockFrames`: one plain frame (no flags, 1000 us, the
+    // pointer unmoved) and then a run: head, flags, count, microseconds.
+    const auto frameAndRun = [](std::uint32_t blockFrames, std::uint8_t head, std::uint8_t flags, std::uint64_t count,
+                                std::uint64_t microseconds) {
+        ByteWriter rest;
+        rest.Varint(count);
+        rest.Varint(microseconds);
+        return EncodeFrames(0, blockFrames, JoinedEntries({0, head, flags}, {1000}, {0, 0}, rest.Bytes));
     };
     const auto varints = [](std::initializer_list<std::uint64_t> values, std::size_t zeros = 0) {
         ByteWriter out;
@@ -378,9 +408,9 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
          ReplayOutcome::Refused, "refused: frame 17: a frame time that is not a finite number of seconds"},
         {"negative frame time", withFrames(0, frameWith([](ReplayFrame& f) { f.FrameSeconds = -0.001f; })),
          ReplayOutcome::Refused, "refused: frame 17: a frame time that is not a finite number of seconds"},
-        {"frame time below zero in microseconds", withFrames(0, entries(1, {0, 1, 0, 0})),
+        {"frame time below zero in microseconds", withFrames(0, entries(1, {0}, {-1}, {0, 0})),
          ReplayOutcome::Refused, "refused: frame 0: a frame time out of range"},
-        {"frame time beyond 2^31 - 1 microseconds", withFrames(0, entries(1, {0, 0x80, 0x80, 0x80, 0x80, 0x10, 0, 0})),
+        {"frame time beyond 2^31 - 1 microseconds", withFrames(0, entries(1, {0}, {2147483648}, {0, 0})),
          ReplayOutcome::Refused, "refused: frame 0: a frame time out of range"},
         {"too many events", withFrames(0, oneFrame(0x80, 0x01, varints({65537}, 65537 * 2))),
          ReplayOutcome::Refused, "refused: frame 0: events in a frame 65537, more than 65536"},
@@ -408,31 +438,47 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
          ReplayOutcome::Refused, "refused: frame 0: a frame with unknown flags"},
         {"a flags byte of 0", withFrames(0, oneFrame(0x80, 0x00, {})),
          ReplayOutcome::Refused, "refused: frame 0: a frame with unknown flags"},
-        {"places without the player's", withFrames(0, entries(1, {0x80, 0x40, 0x02, 0, 0, 0})),
+        {"places without the player's", withFrames(0, entries(1, {0x80, 0x40, 0x02}, {0}, {0, 0})),
          ReplayOutcome::Refused, "refused: frame 0: places played by people of 2"},
-        {"a fifth place", withFrames(0, entries(1, {0x80, 0x40, 0x11, 0, 0, 0})),
+        {"a fifth place", withFrames(0, entries(1, {0x80, 0x40, 0x11}, {0}, {0, 0})),
          ReplayOutcome::Refused, "refused: frame 0: places played by people of 17"},
-        {"another place's keys beyond those polled", withFrames(0, entries(1, {0x80, 0x40, 0x03, 0, 0, 0, 0x80, 0, 0})),
+        {"another place's keys beyond those polled", withFrames(0, entries(1, {0x80, 0x40, 0x03, 0x80}, {0}, {0, 0, 0, 0})),
          ReplayOutcome::Refused, "refused: frame 0: keys or buttons beyond those the match polls"},
-        {"pointer beyond 32 bits", withFrames(0, [] { ByteWriter b; b.U8(0); b.Zigzag(1); b.Zigzag(2147483648); b.Zigzag(0);
-             return EncodeFrames(0, 1, b.Bytes); }()),
+        {"pointer beyond 32 bits", withFrames(0, [&] { ByteWriter p; p.Zigzag(2147483648); p.Zigzag(0);
+             return entries(1, {0}, {1}, p.Bytes); }()),
          ReplayOutcome::Refused, "refused: frame 0: a pointer position out of range"},
         {"varint beyond 64 bits", withFrames(0, oneFrame(0x80, 0x02, std::vector<std::uint8_t>(11, 0xff))),
          ReplayOutcome::Refused, "refused: frame 0: a varint beyond 64 bits"},
+        {"a time beyond 64 bits across its streams", withFrames(0, [] { FrameStreams f; f.Heads.U8(0);
+             f.TimeLow.U8(0xff); f.TimeHigh.Raw(std::vector<std::uint8_t>(9, 0xff).data(), 9); f.Pointers.U8(0); f.Pointers.U8(0);
+             return EncodeFrames(0, 1, f.Joined()); }()),
+         ReplayOutcome::Refused, "refused: frame 0: a varint beyond 64 bits"},
+        {"a stream's length past the entries", withFrames(0, EncodeFrames(0, 1, {9, 1, 0, 2, 0, 2, 0, 0})),
+         ReplayOutcome::Refused, "refused: frame 0: a stream of length 9, more than 7"},
+        {"streams longer than the entries together", withFrames(0, EncodeFrames(0, 1, {5, 5, 0, 0, 0, 0, 0, 0})),
+         ReplayOutcome::Refused, "refused: frame 0: streams longer than the block's entries"},
+        {"a stream's length beyond 64 bits", withFrames(0, EncodeFrames(0, 1, std::vector<std::uint8_t>(12, 0xff))),
+         ReplayOutcome::Refused, "refused: frame 0: a varint beyond 64 bits"},
+        {"a stream read short of its end", withFrames(0, entries(1, {0}, {1000}, {0, 0, 7})),
+         ReplayOutcome::Refused, "refused: frame block 1 holds more than its frame count"},
+        {"the rest read short of its end", withFrames(0, entries(1, {0}, {1000}, {0, 0}, {7})),
+         ReplayOutcome::Refused, "refused: frame block 1 holds more than its frame count"},
+        {"a frame time missing from its stream", withFrames(0, entries(1, {0}, {}, {0, 0})),
+         ReplayOutcome::Refused, "refused: frame 0: ends inside a field"},
         // Runs.
-        {"a run at a block's start", withFrames(0, entries(5, {0x80, 0x20, 5, 0x88, 0x27})),
+        {"a run at a block's start", withFrames(0, entries(5, {0x80, 0x20}, {}, {}, {5, 0x88, 0x27})),
          ReplayOutcome::Refused, "refused: frame 0: a run with no frame before it in its block"},
-        {"a run of no frames", withFrames(0, entries(2, frameAndRun(0x80, 0x20, 0, 0))),
+        {"a run of no frames", withFrames(0, frameAndRun(2, 0x80, 0x20, 0, 0)),
          ReplayOutcome::Refused, "refused: frame 1: a run of 0 frames"},
-        {"a run of 2^32 frames", withFrames(0, entries(2, frameAndRun(0x80, 0x20, std::uint64_t{1} << 32, 0))),
+        {"a run of 2^32 frames", withFrames(0, frameAndRun(2, 0x80, 0x20, std::uint64_t{1} << 32, 0)),
          ReplayOutcome::Refused, "refused: frame 1: a run of 4294967296 frames"},
-        {"a run that lasts a microsecond too long", withFrames(0, entries(4, frameAndRun(0x80, 0x20, 3, 3 * 2147483646ull + 1))),
+        {"a run that lasts a microsecond too long", withFrames(0, frameAndRun(4, 0x80, 0x20, 3, 3 * 2147483646ull + 1)),
          ReplayOutcome::Refused, "refused: frame 1: a run whose frames last too long"},
-        {"a run with other flags", withFrames(0, entries(2, frameAndRun(0x80, 0x21, 1, 5))),
+        {"a run with other flags", withFrames(0, frameAndRun(2, 0x80, 0x21, 1, 5)),
          ReplayOutcome::Refused, "refused: frame 1: a run with more than its count and duration"},
-        {"a run with keys in its head", withFrames(0, entries(2, frameAndRun(0x81, 0x20, 1, 5))),
+        {"a run with keys in its head", withFrames(0, frameAndRun(2, 0x81, 0x20, 1, 5)),
          ReplayOutcome::Refused, "refused: frame 1: a run with more than its count and duration"},
-        {"a run longer than its block", withFrames(0, entries(3, frameAndRun(0x80, 0x20, 10, 5))),
+        {"a run longer than its block", withFrames(0, frameAndRun(3, 0x80, 0x20, 10, 5)),
          ReplayOutcome::Refused, "refused: frame block 1 holds more than its frame count"},
         // Frame blocks as records.
         {"a block of no frames", withFrames(0, EncodeFrames(0, 0, {})),

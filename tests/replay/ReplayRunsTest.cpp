@@ -146,11 +146,11 @@ TEST(ReplayRuns, ARunSharesItsDurationExactly)
     first.Inputs[1] = ReplayInput{ReplayKeyF1, 0, 12, 34};
     for (const Case& c : cases) {
         FrameContext context;
-        ByteWriter entries;
+        FrameStreams entries;
         EncodeFrameEntry(first, context, entries);
         EncodeRunEntry(c.Count, static_cast<std::int64_t>(c.Microseconds), entries);
         ReplayPieces pieces = PiecesOf(WrittenBytes(SampleRecording("ice", EmptyStart(), {}, std::nullopt)));
-        pieces.Blocks = {EncodeFrames(0, static_cast<std::uint32_t>(1 + c.Count), entries.Bytes)};
+        pieces.Blocks = {EncodeFrames(0, static_cast<std::uint32_t>(1 + c.Count), entries.Joined())};
         const std::vector<std::uint8_t> bytes = Assemble(pieces);
         KeepAsFuzzSeed("run-" + std::to_string(c.Count) + "-" + std::to_string(c.Microseconds) + ".replay", bytes);
         const WholeRecording read = ReadWholeBytes(bytes);
@@ -174,7 +174,7 @@ TEST(ReplayRuns, OnlyPausedFramesThatReadNothingNewJoinARun)
 {
     ReplayFrame before = PlayFrame(10);
     FrameContext context;
-    ByteWriter out;
+    FrameStreams out;
     EncodeFrameEntry(before, context, out);
     ReplayFrame same = before;
     same.StateDigest.reset();

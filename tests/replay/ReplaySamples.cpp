@@ -240,10 +240,26 @@ std::vector<std::uint8_t> Assemble(const ReplayPieces& pieces)
 std::vector<std::uint8_t> FrameBlock(std::uint32_t first, const std::vector<ReplayFrame>& frames)
 {
     FrameContext context;
-    ByteWriter entries;
+    FrameStreams entries;
     for (const ReplayFrame& frame : frames)
         EncodeFrameEntry(frame, context, entries);
-    return EncodeFrames(first, static_cast<std::uint32_t>(frames.size()), entries.Bytes);
+    return EncodeFrames(first, static_cast<std::uint32_t>(frames.size()), entries.Joined());
+}
+
+std::vector<std::uint8_t> JoinedEntries(const std::vector<std::uint8_t>& heads, const std::vector<std::int64_t>& times,
+                                        const std::vector<std::uint8_t>& pointers, const std::vector<std::uint8_t>& rest)
+{
+    FrameStreams streams;
+    streams.Heads.Raw(heads.data(), heads.size());
+    for (const std::int64_t time : times) {
+        ByteWriter varint;
+        varint.Zigzag(time);
+        streams.TimeLow.U8(varint.Bytes.front());
+        streams.TimeHigh.Raw(varint.Bytes.data() + 1, varint.Bytes.size() - 1);
+    }
+    streams.Pointers.Raw(pointers.data(), pointers.size());
+    streams.Rest.Raw(rest.data(), rest.size());
+    return streams.Joined();
 }
 
 std::vector<std::uint8_t> PackStart(const std::vector<std::uint8_t>& raw)

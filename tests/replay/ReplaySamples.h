@@ -76,6 +76,13 @@ std::vector<std::uint8_t> Assemble(const ReplayPieces& pieces);
 // starting at frame `first`.
 std::vector<std::uint8_t> FrameBlock(std::uint32_t first, const std::vector<ReplayFrame>& frames);
 
+// Hand-made entries of a block as FrameStreams joins them: the heads, the
+// frame times (each written as a zigzag varint, its first byte in the
+// time-low stream and the others in the time-high one), the pointers' bytes
+// and the rest.
+std::vector<std::uint8_t> JoinedEntries(const std::vector<std::uint8_t>& heads, const std::vector<std::int64_t>& times,
+                                        const std::vector<std::uint8_t>& pointers, const std::vector<std::uint8_t>& rest);
+
 // A start payload of these raw (inflated) bytes.
 std::vector<std::uint8_t> PackStart(const std::vector<std::uint8_t>& raw);
 
