@@ -109,6 +109,17 @@ void SetInput(const ReplayInput& recorded, InputState& input)
     input.SetMousePosition(recorded.MouseX, recorded.MouseY);
 }
 
+bool KeepsStateDigest(const std::optional<std::uint64_t>& kept, std::uint64_t digest, bool paused,
+                      double playSinceKept)
+{
+    return !kept || (digest != *kept && (paused || playSinceKept >= ReplayDigestSeconds));
+}
+
+std::uint32_t PlayMillisecondsOf(double seconds)
+{
+    return static_cast<std::uint32_t>(std::min(seconds * 1000.0 + 0.5, 4294967295.0));
+}
+
 bool RecordingWanted(const char* value, std::ostream& report)
 {
     if (!value || std::strcmp(value, "1") == 0)
@@ -183,7 +194,7 @@ bool MatchRecorder::Frame(const FrameDone& done)
     // pause reads nothing new and costs one run.
     const MatchCombatants& c = done.Combatants;
     const std::uint64_t digest = FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer);
-    if (!KeptDigest || (digest != *KeptDigest && (paused || PlaySinceDigest >= ReplayDigestSeconds))) {
+    if (KeepsStateDigest(KeptDigest, digest, paused, PlaySinceDigest)) {
         frame.StateDigest = digest;
         KeptDigest = digest;
         PlaySinceDigest = 0.0;
@@ -205,7 +216,7 @@ ReplayEnd MatchRecorder::EndOf(int ending, const MatchCombatants& c) const
 {
     ReplayEnd end;
     end.Ending = static_cast<std::int8_t>(ending);
-    end.PlayMilliseconds = static_cast<std::uint32_t>(std::min(PlaySeconds * 1000.0 + 0.5, 4294967295.0));
+    end.PlayMilliseconds = PlayMillisecondsOf(PlaySeconds);
     end.StateDigest = FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer);
     end.WorldDigest = WorldDigest();
     return end;

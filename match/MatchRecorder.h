@@ -90,6 +90,20 @@ ReplayFrame FrameRecord(const FrameDone& done);
 // BulletList, SceneCamera.
 ReplayStart CaptureMatchStart();
 
+// Whether a recording keeps a frame's state digest `digest`, given the last
+// one kept and the seconds of play since: always in the match's first frame;
+// in a frame of play once ReplayDigestSeconds of play have passed and the
+// state differs from the last one kept; in a paused frame whenever it
+// differs (so a pause keeps one early and then reads nothing new). A frame
+// without a digest thus says that its state was the last one kept, or that
+// too little play had passed: the check holds the replay to that as well.
+bool KeepsStateDigest(const std::optional<std::uint64_t>& kept, std::uint64_t digest, bool paused,
+                      double playSinceKept);
+
+// The end record's milliseconds of play for this many seconds of play
+// (rounded; at most 2^32 - 1): the recorder's, and what the check expects.
+std::uint32_t PlayMillisecondsOf(double seconds);
+
 // Whether matches are recorded: BRIMOLUND_RECORD=0 turns it off; unset or 1
 // leaves it on; any other value is one line on `report` and on.
 bool RecordingWanted(const char* value, std::ostream& report);

@@ -128,17 +128,36 @@ std::string StateDifference(std::uint64_t recorded, const MatchCombatants& c)
     return differs;
 }
 
-// What differs after a replayed frame, or "" when it is the same.
-std::string FrameDifference(const RecordedFrames& frames, const MatchCombatants& c)
+// The state digests the recording kept, as the check follows them: the last
+// one and the seconds of play since.
+struct KeptDigests {
+    std::optional<std::uint64_t> State;
+    double PlaySince = 0.0;
+};
+
+// What differs after a replayed frame, or "" when it is the same. A frame
+// without a state digest is held to what its absence says (KeepsStateDigest):
+// the state the last digest kept, unless too little play had passed.
+std::string FrameDifference(const RecordedFrames& frames, const FrameDone& done, KeptDigests& kept)
 {
     const ReplayFrame& frame = frames.Frame();
+    const MatchCombatants& c = done.Combatants;
     std::string differs;
     auto add = [&differs](const std::string& what) { differs += (differs.empty() ? "" : "; ") + what; };
     if (frames.RandomsDrawn() != frame.Randoms.size())
         add("the match drew " + std::to_string(frames.RandomsDrawn()) + " values of rand(), the recording " +
             std::to_string(frame.Randoms.size()));
-    if (frame.StateDigest)
+    const bool paused = done.Events.Paused;
+    if (!paused)
+        kept.PlaySince += static_cast<double>(done.FrameSeconds);
+    if (frame.StateDigest) {
         add(StateDifference(*frame.StateDigest, c));
+        kept.State = frame.StateDigest;
+        kept.PlaySince = 0.0;
+    } else if (KeepsStateDigest(kept.State, FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer), paused,
+                                kept.PlaySince)) {
+        add(kept.State ? StateDifference(*kept.State, c) : std::string("no state digest kept in the first frame"));
+    }
     if (frame.WorldDigest && *frame.WorldDigest != WorldDigest())
         add("the world differs");
     if (!differs.empty() && differs.front() == ';')
@@ -146,13 +165,17 @@ std::string FrameDifference(const RecordedFrames& frames, const MatchCombatants&
     return differs;
 }
 
-// The recording's end against the replayed match's.
-std::string EndDifference(const ReplayEnd& end, int winner, const MatchCombatants& c)
+// The recording's end against the replayed match's: its winner, its play
+// (paused frames not counted), its state.
+std::string EndDifference(const ReplayEnd& end, int winner, double playSeconds, const MatchCombatants& c)
 {
     const bool recordedWin = end.Ending >= 0;
     if (recordedWin != (winner >= 0) || (recordedWin && end.Ending != winner))
         return "the end: the recording's match ended \"" + ReplayEndingName(end.Ending) + "\", the replayed one " +
                (winner >= 0 ? "\"" + ReplayEndingName(winner) + "\"" : std::string("goes on"));
+    if (end.PlayMilliseconds != PlayMillisecondsOf(playSeconds))
+        return "the end: the recording's match lasted " + std::to_string(end.PlayMilliseconds) +
+               " ms of play, the replayed one " + std::to_string(PlayMillisecondsOf(playSeconds));
     const std::string state = StateDifference(end.StateDigest, c);
     if (!state.empty())
         return "the end: " + state;
@@ -187,8 +210,12 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader)
     RecordedFrames frames(reader);
     FrameSource source{[&frames](FrameRead& read) { return frames.Read(read); },
                        [&frames] { return frames.Seconds(); }};
-    const FrameSink compare = [&check, &frames](const FrameDone& done) {
-        const std::string differs = FrameDifference(frames, done.Combatants);
+    double playSeconds = 0.0;
+    KeptDigests kept;
+    const FrameSink compare = [&check, &frames, &playSeconds, &kept](const FrameDone& done) {
+        if (!done.Events.Paused)
+            playSeconds += static_cast<double>(done.FrameSeconds);
+        const std::string differs = FrameDifference(frames, done, kept);
         if (differs.empty())
             return true;
         check.Same = false;
@@ -220,7 +247,7 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader)
         return check;
     }
     check.Outcome = ReplayEndingName(reader.End()->Ending, combatants->Humans);
-    check.Difference = EndDifference(*reader.End(), result.Winner, *combatants);
+    check.Difference = EndDifference(*reader.End(), result.Winner, playSeconds, *combatants);
     check.Same = check.Difference.empty();
     return check;
 }

@@ -284,8 +284,8 @@ void FrameDecoder::Run()
         Fail("a run with no frame before it in its block");
     else if (RunCount == 0 || RunCount > std::numeric_limits<std::uint32_t>::max())
         Fail("a run of " + std::to_string(RunCount) + " frames");
-    else if (microseconds / RunCount > static_cast<std::uint64_t>(MaxMicroseconds) - 1)
-        Fail("a run whose frames last too long");
+    else if (microseconds > RunCount * (static_cast<std::uint64_t>(MaxMicroseconds) - 1))
+        Fail("a run whose frames last too long");  // at most count x (2^31 - 2), as the format says
     RunMicroseconds = static_cast<std::int64_t>(microseconds);
     RunLeft = Problem.empty() ? RunCount : 0;
     RunGiven = 0;

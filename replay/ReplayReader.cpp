@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -20,6 +21,8 @@ const char* KindName(std::uint8_t kind)
     default: return "record";
     }
 }
+
+const char* Article(std::uint8_t kind) { return kind == EndRecord ? "an " : "a "; }
 
 }  // namespace
 
@@ -67,6 +70,14 @@ bool ReplayReader::Cut(const std::string& reason)
     return false;
 }
 
+bool ReplayReader::Short(const std::string& where)
+{
+    // The end of the file is a cut; a read that failed is no part of the file.
+    if (ReadError != 0)
+        return Refuse(std::strerror(ReadError));
+    return Cut(where);
+}
+
 std::size_t ReplayReader::Fetch(std::uint8_t* to, std::size_t size)
 {
     // The file's size when it was opened bounds every read: a file that
@@ -74,11 +85,14 @@ std::size_t ReplayReader::Fetch(std::uint8_t* to, std::size_t size)
     size = std::min(size, Size - At);
     std::size_t got = 0;
     if (Memory) {
-        std::memcpy(to, Memory + At, size);
+        if (size > 0)  // an empty payload's buffer may be null
+            std::memcpy(to, Memory + At, size);
         got = size;
     } else {
         while (got < size) {
             const ssize_t piece = ReadOpenedFile(File, to + got, size - got);
+            if (piece < 0)
+                ReadError = errno;
             if (piece <= 0)
                 break;
             got += static_cast<std::size_t>(piece);
@@ -92,6 +106,10 @@ void ReplayReader::Open()
 {
     std::uint8_t preamble[ReplayPreambleBytes] = {};
     const std::size_t got = Fetch(preamble, sizeof preamble);
+    if (ReadError != 0) {
+        Refuse(std::strerror(ReadError));
+        return;
+    }
     if (got == 0) {
         Refuse("an empty file");
         return;
@@ -120,7 +138,7 @@ void ReplayReader::Open()
             return;
         }
         if (kind != due) {
-            Refuse(std::string("a ") + KindName(kind) + " where the " + KindName(due) + " is due");
+            Refuse(std::string(Article(kind)) + KindName(kind) + " where the " + KindName(due) + " is due");
             return;
         }
         const std::string problem = due == HeaderRecord
@@ -141,17 +159,17 @@ bool ReplayReader::NextRecord(std::uint8_t& kind, std::vector<std::uint8_t>& pay
         return Cut("before its end record");
     std::uint8_t head[RecordHeadBytes] = {};
     if (Fetch(head, sizeof head) < sizeof head)
-        return Cut("inside a record's head" + where);
+        return Short("inside a record's head" + where);
     std::uint32_t length = 0;
     if (!ReadRecordHead(head, kind, length))
         return Refuse("the head of the record" + where + " is damaged (its checksum fails)");
     if (length > MaxPayload(kind))
-        return Refuse(std::string("a ") + KindName(kind) + where + " of " + std::to_string(length) +
+        return Refuse(std::string(Article(kind)) + KindName(kind) + where + " of " + std::to_string(length) +
                       " bytes, more than " + std::to_string(MaxPayload(kind)));
     payload.resize(length);
     std::uint8_t check[4] = {};
     if (Fetch(payload.data(), length) < length || Fetch(check, sizeof check) < sizeof check)
-        return Cut(std::string("inside its ") + KindName(kind) + where);
+        return Short(std::string("inside its ") + KindName(kind) + where);
     const std::uint32_t checksum = check[0] | (check[1] << 8) | (check[2] << 16) | (std::uint32_t{check[3]} << 24);
     if (checksum != PayloadChecksum(payload.data(), payload.size()))
         return Refuse(std::string("the ") + KindName(kind) + where + " is damaged (its checksum fails)");
@@ -215,7 +233,7 @@ bool ReplayReader::Next(ReplayFrame& frame)
         } else if (kind == EndRecord) {
             return Finish(Payload);
         } else {
-            return Refuse(std::string("a ") + KindName(kind) + " where frames or the end are due");
+            return Refuse(std::string(Article(kind)) + KindName(kind) + " where frames or the end are due");
         }
     }
     return false;

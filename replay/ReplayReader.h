@@ -64,7 +64,11 @@ private:
     void Open();
     bool Refuse(const std::string& reason);
     bool Cut(const std::string& reason);
-    // Reads `size` bytes at the position; the bytes got (fewer at the end).
+    // Fewer bytes than a record needs: a cut at the file's end, a refusal
+    // when a read failed.
+    bool Short(const std::string& where);
+    // Reads `size` bytes at the position; the bytes got (fewer at the end,
+    // or when a read fails: ReadError then holds its errno).
     std::size_t Fetch(std::uint8_t* to, std::size_t size);
     // The next record's kind and payload; false when the reading ends there.
     bool NextRecord(std::uint8_t& kind, std::vector<std::uint8_t>& payload);
@@ -76,6 +80,7 @@ private:
     const std::uint8_t* Memory = nullptr;
     std::size_t Size = 0;
     std::size_t At = 0;
+    int ReadError = 0;
     ReplayOutcome State = ReplayOutcome::Reading;
     std::string Said;
     ReplayOpening Begin;

@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t BulletBytes = 21;   // five floats and the owner
 constexpr int CameraFloats = 11;
 
+ReplayCompressCall CompressCall = compress2;
+
 float* CameraField(ReplayCamera& camera, int index)
 {
     float* fields[CameraFloats] = {&camera.EyeX, &camera.EyeY, &camera.EyeZ, &camera.CentreX,
@@ -27,8 +29,8 @@ std::vector<std::uint8_t> Packed(const std::vector<std::uint8_t>& raw)
 {
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<std::uint8_t> payload(4 + packedSize);
-    if (compress2(payload.data() + 4, &packedSize, raw.data(), static_cast<uLong>(raw.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK)
+    if (CompressCall(payload.data() + 4, &packedSize, raw.data(), static_cast<uLong>(raw.size()),
+                     Z_DEFAULT_COMPRESSION) != Z_OK)
         return {};
     payload.resize(4 + packedSize);
     const auto rawSize = static_cast<std::uint32_t>(raw.size());
@@ -70,6 +72,8 @@ std::string Finished(const ByteReader& in)
 }
 
 }  // namespace
+
+void SetReplayCompressForTests(ReplayCompressCall compress) { CompressCall = compress ? compress : compress2; }
 
 void AppendPreamble(std::vector<std::uint8_t>& out)
 {

@@ -71,3 +71,9 @@ std::string DecodeStart(const std::uint8_t* payload, std::size_t size, ReplaySta
 std::string DecodeFrames(const std::uint8_t* payload, std::size_t size, std::uint32_t& firstFrame,
                          std::uint32_t& frames, std::vector<std::uint8_t>& entries);
 std::string DecodeEnd(const std::uint8_t* payload, std::size_t size, ReplayEnd& end);
+
+// For tests: the call with which payloads are packed (zlib's compress2 unless
+// set; nullptr restores it), so that a test can make packing fail.
+using ReplayCompressCall = int (*)(unsigned char* to, unsigned long* toSize, const unsigned char* from,
+                                   unsigned long fromSize, int level);
+void SetReplayCompressForTests(ReplayCompressCall compress);

@@ -1,12 +1,18 @@
 // --check-replay as the command line runs it, on the recordings the tests
-// keep: what it prints and the status it ends with.
+// keep: what it prints, what it says on the error stream and the status it
+// ends with (0 the same, 1 differs, 2 refused).
 #include "app/ReplayCommands.h"
+#include "match/MatchRecorder.h"
 #include "replay/ReplayReader.h"
+#include "replay/ReplayRecords.h"
 #include "replay/ReplayWriter.h"
+#include "replay/WholeRecording.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -28,17 +34,18 @@ Outcome Check(const std::string& path)
 }
 
 // A recording written anew from `recording` into `dir`.
-std::string Written(const ReplayRecording& recording, const std::filesystem::path& dir, const std::string& name)
+std::string Written(const WholeRecording& recording, const std::filesystem::path& dir, const std::string& name)
 {
     const std::string path = (dir / name).string();
     std::ostringstream said;
-    ReplayWriter writer(said);
-    EXPECT_TRUE(writer.Open(path, recording.Header, recording.Start)) << said.str();
-    for (const ReplayFrame& frame : recording.Frames)
-        writer.AddFrame(frame);
-    if (recording.End)
-        writer.Finish(recording.End->Winner, recording.End->WorldDigest);
+    EXPECT_TRUE(WriteWhole(path, recording, said)) << said.str();
     return path;
+}
+
+std::string Bytes(const std::string& bytes, const std::filesystem::path& dir, const std::string& name)
+{
+    WriteBytes(dir / name, bytes);
+    return (dir / name).string();
 }
 
 }  // namespace
@@ -48,48 +55,115 @@ TEST(CheckReplay, TheKeptRecordingsReplayAsRecorded)
     for (const char* map : {"canyon", "island"}) {
         const Outcome outcome = Check((Golden / (std::string(map) + ".replay")).string());
         EXPECT_EQ(outcome.Status, 0) << map << ": " << outcome.Out << outcome.Said;
-        EXPECT_EQ(outcome.Out, "replay ok: 720 frames, cut short\n") << map;
+        EXPECT_EQ(outcome.Out, "replay ok: 720 frames, closed\n") << map;
     }
 }
 
 TEST(CheckReplay, StatusAndLinesForEachOutcome)
 {
     const auto dir = MakeTempDir("check-replay");
-    ReplayReadResult golden = ReadReplay((Golden / "canyon.replay").string());
+    const std::string goldenPath = (Golden / "canyon.replay").string();
+    WholeRecording golden = ReadWholeFile(goldenPath);
     ASSERT_EQ(golden.Outcome, ReplayOutcome::Whole) << golden.Line;
+    golden.Header.Build = ThisBuild();  // this build's recording, whichever build runs the test
+    const std::string goldenBytes = ReadBytes(goldenPath);
 
-    ReplayRecording changed = golden.Recording;
+    WholeRecording changed = golden;
     for (std::size_t i = 200; i < 260; ++i)
-        changed.Frames[i].MouseX += 40;  // the player fires elsewhere
-    ReplayRecording cut = golden.Recording;
+        changed.Frames[i].Inputs[0].MouseX += 40;  // the player fires elsewhere
+    WholeRecording cut = golden;
     cut.Frames.resize(300);
     cut.End.reset();
-    WriteBytes(dir / "garbage.replay", "BRIMRPLY and then nothing of a replay");
+    WholeRecording won = golden;
+    won.End->Ending = 0;
+    WholeRecording full = golden;
+    full.End->Ending = ReplayFull;
+    WholeRecording otherBuild = golden;
+    otherBuild.Header.Build = "clang++ 99, optimised, brimolund 9.9";
+    std::string damaged = goldenBytes;
+    damaged[goldenBytes.size() / 2] ^= 0x10;
 
     struct Case {
         const char* What;
         std::string Path;
         int Status;
-        std::string Out;   // the start of what is printed
+        std::string Out;   // what is printed, whole
         std::string Said;  // a part of what is said on the error stream, or "" for nothing
     };
     const Case cases[] = {
         {"a changed pointer", Written(changed, dir, "changed.replay"), 1, "replay differs: frame ", ""},
-        {"a recording cut short", Written(cut, dir, "cut.replay"), 0, "replay ok: 300 frames, cut short",
-         "ends early: no end record"},
-        {"not a replay", (dir / "garbage.replay").string(), 2, "", "refused"},
+        {"a recording cut", Written(cut, dir, "cut.replay"), 0, "replay ok: 300 frames, cut at frame 300\n",
+         "\" is cut before its end record after frame 300 (a match whose game was killed or crashed); it is "
+         "replayed up to there\n"},
+        {"a win that did not happen", Written(won, dir, "won.replay"), 1,
+         "replay differs: the end: the recording's match ended \"Player Wins\", the replayed one goes on\n", ""},
+        {"a recording that reached its bound", Written(full, dir, "full.replay"), 0,
+         "replay ok: 720 frames, recording full\n", ""},
+        {"a recording of another build", Written(otherBuild, dir, "other.replay"), 0, "replay ok: 720 frames, closed\n",
+         "was recorded by another build (clang++ 99, optimised, brimolund 9.9); an exact replay is promised only on "
+         "the build that recorded it\n"},
+        {"a byte changed", Bytes(damaged, dir, "damaged.replay"), 2, "", "is damaged (its checksum fails)\n"},
+        {"not a replay", Bytes("BRIMRPLY and then nothing of a replay", dir, "garbage.replay"), 2, "", "refused"},
+        {"the first format", Bytes(std::string("BRIMRPLY\x01\x00", 10) + goldenBytes.substr(10), dir, "v1.replay"), 2,
+         "", "refused: format version 1; this game reads version 2\n"},
         {"no file", (dir / "none.replay").string(), 2, "", "No such file or directory"},
         {"a directory", dir.string(), 2, "", "a directory"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Check(c.Path);
         EXPECT_EQ(outcome.Status, c.Status) << c.What << ": " << outcome.Out << outcome.Said;
-        EXPECT_EQ(outcome.Out.rfind(c.Out, 0), 0u) << c.What << ": " << outcome.Out;
+        if (c.Status == 1) {
+            EXPECT_EQ(outcome.Out.rfind(c.Out, 0), 0u) << c.What << ": " << outcome.Out;
+        } else {
+            EXPECT_EQ(outcome.Out, c.Out) << c.What;
+        }
         if (!c.Said.empty()) {
             EXPECT_NE(outcome.Said.find(c.Said), std::string::npos) << c.What << ": " << outcome.Said;
-        }
-        if (c.Status == 2) {
             EXPECT_EQ(std::count(outcome.Said.begin(), outcome.Said.end(), '\n'), 1) << c.What << ": " << outcome.Said;
         }
+    }
+}
+
+// The kept recording cut at every record's boundary after its start, and
+// inside every record after it (its head, its payload, its checksum), as a
+// crash or a kill would leave it: replayed up to its last whole block with
+// status 0, and the line on standard output says where it is cut.
+TEST(CheckReplay, CutsAtAndInsideEveryRecordPassUpToTheirCut)
+{
+    const auto dir = MakeTempDir("check-replay-cuts");
+    const std::string bytes = ReadBytes(Golden / "canyon.replay");
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    struct Cut {
+        std::size_t Length;
+        std::uint32_t Frames;
+    };
+    std::vector<Cut> cuts;
+    std::uint32_t frames = 0;
+    int records = 0;
+    for (std::size_t at = ReplayPreambleBytes; at + RecordHeadBytes <= bytes.size(); ++records) {
+        std::uint8_t kind = 0;
+        std::uint32_t length = 0;
+        ASSERT_TRUE(ReadRecordHead(data + at, kind, length));
+        const std::size_t end = at + RecordFrameBytes + length;
+        if (records >= 2)  // after the start state
+            for (const std::size_t inside : {at + 4, at + RecordHeadBytes + length / 2, end - 2})
+                cuts.push_back({inside, frames});
+        if (kind == FramesRecord) {
+            std::uint32_t count = 0;
+            std::memcpy(&count, data + at + RecordHeadBytes + 4, 4);
+            frames += count;
+        }
+        if (records >= 1 && kind != EndRecord)
+            cuts.push_back({end, frames});
+        at = end;
+    }
+    ASSERT_GE(records, 10);
+    for (const Cut& cut : cuts) {
+        const Outcome outcome = Check(Bytes(bytes.substr(0, cut.Length), dir, "cut.replay"));
+        const std::string frameCount = std::to_string(cut.Frames);
+        EXPECT_EQ(outcome.Status, 0) << "cut at byte " << cut.Length << ": " << outcome.Said;
+        EXPECT_EQ(outcome.Out, "replay ok: " + frameCount + " frames, cut at frame " + frameCount + "\n")
+            << "cut at byte " << cut.Length;
+        EXPECT_NE(outcome.Said.find("is cut "), std::string::npos) << outcome.Said;
     }
 }

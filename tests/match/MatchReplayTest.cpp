@@ -1,22 +1,38 @@
 // A match played through RunMatch is recorded, and its recording replays to
-// the same state frame by frame (CheckRecordedMatch); a recording changed in
-// any input it holds is caught at the frame the change first shows.
+// the same state frame by frame (CheckRecordedMatch) and says how it ended:
+// closed, won by the player or a bot, cut, or full; a recording changed in
+// any input or in its end is caught at the frame the change first shows.
+// BRIMOLUND_RECORD=0 records nothing.
 #include "MatchFixtures.h"
 #include "combat/Bullet.h"
 #include "frontend/MapRecipes.h"
+#include "match/Camera.h"
 #include "match/FrameClock.h"
+#include "match/FrameLoop.h"
+#include "match/MatchCombatants.h"
+#include "match/MatchFrame.h"
 #include "match/MatchLoop.h"
+#include "match/MatchRecorder.h"
 #include "match/MatchReplay.h"
 #include "platform/SharedObjects.h"
 #include "replay/ReplayFolder.h"
 #include "replay/ReplayReader.h"
+#include "replay/ReplayRecords.h"
+#include "replay/WholeRecording.h"
 #include "support/TestSupport.h"
+#include "world/DerivedMaps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -62,6 +78,43 @@ std::vector<Step> ScriptedPlay()
     return steps;
 }
 
+// The seconds of play of these steps (paused ones not counted), as the
+// recorder adds them up.
+double PlaySeconds(const std::vector<Step>& steps)
+{
+    double seconds = 0.0;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if ((i < 30 || i >= 40) && (i < 90 || i >= 100))
+            seconds += static_cast<double>(steps[i].Seconds);
+    return seconds;
+}
+
+// A world of one floor of blocks at layer 5, tinted, its maps derived as at
+// start-up; no bullets. Combatants stand on it at a height of -4.
+void FloorWorld()
+{
+    ClearWorld();
+    for (int x = 0; x < WorldWidth; ++x)
+        for (int z = 0; z < WorldDepth; ++z) {
+            PlaceBlock(x, 5, z, Tint{0.5f, 0.6f, 0.7f});
+            for (int layer = 0; layer < WorldLayers; ++layer)
+                ExposureGrid[x][layer][z] = 1;
+        }
+    DeriveTestMaps();
+    ClearBullets();
+}
+
+// Forty bullets of `owner` (a life's worth) standing where each of `targets`
+// stands in a match begun at (50, 50) on the floor. In frames of no time
+// they do not move, and each frame one of them hits.
+void BulletsOn(int owner, const std::vector<int>& targets)
+{
+    const float starts[4][2] = {{50, 50}, {90, 50}, {10, 50}, {50, 90}};
+    for (const int target : targets)
+        for (int i = 0; i < 40; ++i)
+            FireBullet(starts[target][0], -4.0f, starts[target][1], 0.0f, 1.0f, owner);
+}
+
 class MatchReplayTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,17 +131,26 @@ protected:
         FrameTimeSource = nullptr;
         GameInput->ReleaseAll();
         ClearBullets();
-        ::setenv("XDG_STATE_HOME", (std::filesystem::temp_directory_path() / "brimolund-test-state").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (fs::temp_directory_path() / "brimolund-test-state").c_str(), 1);
     }
 
-    // Plays RunMatch over the steps, recorded as a Canyon match, and returns
-    // its recording as read back.
-    ReplayReadResult PlayRecorded(const std::vector<Step>& steps)
+    // Plays RunMatch over the steps (fewer when the match is won first) from
+    // (startX, startZ), recorded as a match on `map`, and returns the path
+    // of its recording.
+    std::string PlayRecorded(const std::vector<Step>& steps, float startX = CanyonRecipe.StartX,
+                             float startZ = CanyonRecipe.StartZ, const std::string& map = "canyon")
     {
         std::size_t frame = 0;
         bool polled = false;
-        double now = 0.0;
-        FrameTimeSource = [&] { return now; };
+        // The clock reads the time once when it starts and once per frame.
+        std::size_t clockReads = 0;
+        FrameTimeSource = [&] {
+            double now = 0.0;
+            for (std::size_t i = 0; i < clockReads && i < steps.size(); ++i)
+                now += static_cast<double>(steps[i].Seconds);
+            ++clockReads;
+            return now;
+        };
         MatchTestSeams.HasFocus = [] { return false; };
         MatchTestSeams.PollEvent = [&](sf::Event& event) {
             const Step& step = steps[frame];
@@ -107,31 +169,57 @@ protected:
             Pending.erase(Pending.begin());
             return true;
         };
-        MatchTestSeams.BeforePresent = [&] { now += static_cast<double>(steps[frame].Seconds); };
         MatchTestSeams.AfterFrame = [&](const MatchFrameReport&) {
             polled = false;
             return ++frame < steps.size();
         };
-        RunMatch(CanyonRecipe.StartX, CanyonRecipe.StartZ, "canyon");
+        RunMatch(startX, startZ, map);
         MatchTestSeams = MatchSeams();
-        std::string why;
-        const std::string folder = ReplayFolderPath(why);
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        FrameTimeSource = nullptr;
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(Folder()))
             files.push_back(entry.path());
         EXPECT_EQ(files.size(), 1u);
-        return files.empty() ? ReplayReadResult{} : ReadReplay(files.front().string());
+        if (files.empty())
+            return {};
+        const fs::path kept = State / (std::to_string(++Played) + ".replay");
+        fs::rename(files.front(), kept);
+        return kept.string();
     }
 
-    // The recording, checked from the same start the match had.
-    ReplayCheck Check(const ReplayRecording& recording)
+    std::string Folder() const
     {
-        ClearBullets();
-        return CheckRecordedMatch(recording);
+        std::string why;
+        return ReplayFolderPath(why);
     }
 
-    const std::filesystem::path State = MakeTempDir("replay-state");
+    // The recording at `path` checked as --check-replay checks it: read
+    // through once, then replayed from its start.
+    ReplayCheck Check(const std::string& path)
+    {
+        {
+            ReplayReader reader(path);
+            const ReplayOutcome outcome = ReadThrough(reader);
+            EXPECT_NE(outcome, ReplayOutcome::Refused) << reader.Line();
+        }
+        ClearBullets();
+        ReplayReader reader(path);
+        return CheckRecordedMatch(reader);
+    }
+
+    // The recording changed and written anew next to it.
+    std::string Rewritten(const WholeRecording& recording)
+    {
+        const std::string path = (State / (std::to_string(++Played) + "-changed.replay")).string();
+        std::ostringstream said;
+        EXPECT_TRUE(WriteWhole(path, recording, said)) << said.str();
+        EXPECT_EQ(said.str(), "");
+        return path;
+    }
+
+    const fs::path State = MakeTempDir("replay-state");
     std::vector<sf::Event> Pending;
+    int Played = 0;
 };
 
 }  // namespace
@@ -139,17 +227,19 @@ protected:
 TEST_F(MatchReplayTest, ARecordedMatchReplaysToTheSameStateEveryFrame)
 {
     const std::vector<Step> steps = ScriptedPlay();
-    const ReplayReadResult read = PlayRecorded(steps);
-    ASSERT_EQ(read.Outcome, ReplayOutcome::Whole) << read.Line;
-    const ReplayRecording& recording = read.Recording;
+    const std::string path = PlayRecorded(steps);
+    const WholeRecording recording = ReadWholeFile(path);
+    ASSERT_EQ(recording.Outcome, ReplayOutcome::Whole) << recording.Line;
     EXPECT_EQ(recording.Header.Map, "canyon");
     ASSERT_EQ(recording.Frames.size(), steps.size());
     ASSERT_TRUE(recording.End);
-    EXPECT_EQ(recording.End->Winner, -1) << "the test ended the match: cut short";
+    EXPECT_EQ(recording.End->Ending, ReplayClosed) << "the test ended the match";
+    EXPECT_EQ(recording.End->PlayMilliseconds, static_cast<std::uint32_t>(PlaySeconds(steps) * 1000.0 + 0.5));
 
     // What the frames read is what the script gave.
     EXPECT_EQ(recording.Frames[30].Events.size(), 1u);
-    EXPECT_EQ(recording.Frames[7].MouseX, steps[7].MouseX);
+    EXPECT_EQ(recording.Frames[7].Inputs[0].MouseX, steps[7].MouseX);
+    EXPECT_EQ(recording.Frames[7].Inputs[0].Keys, ReplayKeyW);
     EXPECT_FLOAT_EQ(recording.Frames[7].FrameSeconds, steps[7].Seconds);
     std::size_t draws = 0;
     std::size_t worldDigests = 0;
@@ -160,51 +250,260 @@ TEST_F(MatchReplayTest, ARecordedMatchReplaysToTheSameStateEveryFrame)
     EXPECT_GT(draws, 0u) << "no bot fired: the script does not reach rand()";
     EXPECT_GE(worldDigests, 6u) << "a world digest after every second of play";
 
-    const ReplayCheck check = Check(recording);
+    const ReplayCheck check = Check(path);
     EXPECT_TRUE(check.Same) << check.Difference;
     EXPECT_EQ(check.Frames, static_cast<int>(steps.size()));
-    EXPECT_EQ(check.Outcome, "cut short");
+    EXPECT_EQ(check.Outcome, "closed");
 }
 
-// A recording changed in what a frame read replays the same up to that frame
-// and is caught there (or where the change first shows).
-TEST_F(MatchReplayTest, AChangedInputIsCaughtAtItsFrame)
+// A recording changed in what a frame read, or in what its end says, replays
+// the same up to that frame and is caught there (or where the change first
+// shows).
+TEST_F(MatchReplayTest, AChangedInputOrEndIsCaughtAtItsFrame)
 {
-    const ReplayReadResult read = PlayRecorded(ScriptedPlay());
+    const WholeRecording read = ReadWholeFile(PlayRecorded(ScriptedPlay()));
     ASSERT_EQ(read.Outcome, ReplayOutcome::Whole) << read.Line;
     std::size_t drawingFrame = 0;
-    for (std::size_t i = 0; i < read.Recording.Frames.size() && drawingFrame == 0; ++i)
-        if (!read.Recording.Frames[i].Randoms.empty())
+    for (std::size_t i = 0; i < read.Frames.size() && drawingFrame == 0; ++i)
+        if (!read.Frames[i].Randoms.empty())
             drawingFrame = i;
     ASSERT_GT(drawingFrame, 0u);
+    std::size_t digestFrame = 150;
+    while (digestFrame < read.Frames.size() && !read.Frames[digestFrame].StateDigest)
+        ++digestFrame;
+    std::size_t worldFrame = 0;
+    for (std::size_t i = 0; i < read.Frames.size() && worldFrame == 0; ++i)
+        if (read.Frames[i].WorldDigest)
+            worldFrame = i;
+    ASSERT_LT(digestFrame, read.Frames.size());
+    ASSERT_GT(worldFrame, 0u);
 
     struct Case {
         const char* What;
-        std::function<void(ReplayRecording&)> Change;
+        std::function<void(WholeRecording&)> Change;
         std::string Expected;  // the start of the difference
     };
     const Case cases[] = {
-        {"a frame 10 ms longer", [](ReplayRecording& r) { r.Frames[12].FrameSeconds += 0.01f; },
+        {"a frame 10 ms longer", [](WholeRecording& r) { r.Frames[12].FrameSeconds += 0.01f; },
          "frame 12: the combatants differ"},
-        {"the walk key of a frame", [](ReplayRecording& r) { r.Frames[15].Keys ^= ReplayKeyW | ReplayKeyS; },
+        {"the walk key of a frame", [](WholeRecording& r) { r.Frames[15].Inputs[0].Keys ^= ReplayKeyW | ReplayKeyS; },
          "frame 15: the combatants differ"},
-        {"a pause key removed", [](ReplayRecording& r) { r.Frames[30].Events.clear(); },
+        {"a pause key removed", [](WholeRecording& r) { r.Frames[30].Events.clear(); },
          "frame 30: the combatants differ"},
-        {"a bot's rand() value",
-         [drawingFrame](ReplayRecording& r) { r.Frames[drawingFrame].Randoms[0] += 7; },
+        {"a bot's rand() value", [drawingFrame](WholeRecording& r) { r.Frames[drawingFrame].Randoms[0] += 7; },
          "frame " + std::to_string(drawingFrame) + ": the bullets differ"},
-        {"a rand() value left out",
-         [drawingFrame](ReplayRecording& r) { r.Frames[drawingFrame].Randoms.pop_back(); },
+        {"a rand() value left out", [drawingFrame](WholeRecording& r) { r.Frames[drawingFrame].Randoms.pop_back(); },
          "frame " + std::to_string(drawingFrame) + ": the match drew"},
-        {"the recorded winner", [](ReplayRecording& r) { r.End->Winner = 2; }, "the end: the recording's match"},
+        {"a rand() value too many", [drawingFrame](WholeRecording& r) { r.Frames[drawingFrame].Randoms.push_back(5); },
+         "frame " + std::to_string(drawingFrame) + ": the match drew"},
+        {"a kept state digest", [digestFrame](WholeRecording& r) { *r.Frames[digestFrame].StateDigest ^= 1; },
+         "frame " + std::to_string(digestFrame) + ": the bullets differ"},
+        {"a kept world digest", [worldFrame](WholeRecording& r) { *r.Frames[worldFrame].WorldDigest ^= 1; },
+         "frame " + std::to_string(worldFrame) + ": the world differs"},
+        {"the recorded winner", [](WholeRecording& r) { r.End->Ending = 2; },
+         "the end: the recording's match ended \"Bot2 Wins\", the replayed one goes on"},
+        {"the play time of the end", [](WholeRecording& r) { r.End->PlayMilliseconds += 1; },
+         "the end: the recording's match lasted"},
+        {"the combatants at the end", [](WholeRecording& r) { r.End->StateDigest ^= std::uint64_t{1} << 40; },
+         "the end: the combatants differ"},
+        {"the world at the end", [](WholeRecording& r) { r.End->WorldDigest ^= 1; }, "the end: the world differs"},
     };
     for (const Case& c : cases) {
-        ReplayRecording changed = read.Recording;
+        WholeRecording changed = read;
         c.Change(changed);
-        const ReplayCheck check = Check(changed);
+        const ReplayCheck check = Check(Rewritten(changed));
         EXPECT_FALSE(check.Same) << c.What;
         EXPECT_EQ(check.Difference.rfind(c.Expected, 0), 0u) << c.What << ": " << check.Difference;
     }
+    // Unchanged, and written again without its runs, it checks the same.
+    const ReplayCheck same = Check(Rewritten(read));
+    EXPECT_TRUE(same.Same) << same.Difference;
+}
+
+// A match won by the player, and one won by a bot, check with their winner.
+// Bullets carried into the match stand on the combatants; frames of no time
+// let one hit each frame, then two seconds of play end the match.
+TEST_F(MatchReplayTest, AWonMatchChecksWithItsWinner)
+{
+    std::vector<Step> steps(260);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        steps[i].Seconds = i < 125 ? 0.0f : 1.0f / 60.0f;
+    struct Case {
+        int Owner;
+        std::vector<int> Targets;
+        int Winner;
+        const char* Outcome;
+    } cases[] = {
+        {0, {1, 2, 3}, 0, "Player Wins"},
+        {3, {0, 1, 2}, 3, "Bot3 Wins"},
+    };
+    for (const Case& c : cases) {
+        FloorWorld();
+        BulletsOn(c.Owner, c.Targets);
+        const std::string path = PlayRecorded(steps, 50.0f, 50.0f, "island");
+        const WholeRecording recording = ReadWholeFile(path);
+        ASSERT_EQ(recording.Outcome, ReplayOutcome::Whole) << recording.Line;
+        ASSERT_TRUE(recording.End);
+        EXPECT_EQ(recording.End->Ending, c.Winner) << c.Outcome;
+        EXPECT_LT(recording.Frames.size(), steps.size()) << c.Outcome << ": the match was won";
+
+        const ReplayCheck check = Check(path);
+        EXPECT_TRUE(check.Same) << c.Outcome << ": " << check.Difference;
+        EXPECT_EQ(check.Outcome, c.Outcome);
+        EXPECT_EQ(check.Frames, static_cast<int>(recording.Frames.size()));
+
+        // The same match said to have been closed, or won by another, or to
+        // go on after it was won, differs.
+        WholeRecording closed = recording;
+        closed.End->Ending = ReplayClosed;
+        const ReplayCheck closedCheck = Check(Rewritten(closed));
+        EXPECT_FALSE(closedCheck.Same) << c.Outcome;
+        EXPECT_EQ(closedCheck.Difference.rfind("the end: the recording's match ended \"closed\"", 0), 0u)
+            << closedCheck.Difference;
+        WholeRecording longer = recording;
+        longer.Frames.push_back(longer.Frames.back());
+        const ReplayCheck longerCheck = Check(Rewritten(longer));
+        EXPECT_FALSE(longerCheck.Same) << c.Outcome;
+        EXPECT_EQ(longerCheck.Difference, "frame " + std::to_string(recording.Frames.size()) +
+                                              ": the match ended after frame " +
+                                              std::to_string(recording.Frames.size() - 1) + ", the recording goes on");
+    }
+}
+
+// A recording cut at a block's end, or inside a block, replays up to its
+// last whole block and says where it is cut; it is no difference.
+TEST_F(MatchReplayTest, ACutRecordingChecksUpToItsCut)
+{
+    const std::string path = PlayRecorded(ScriptedPlay());
+    const std::string bytes = ReadBytes(path);
+    // The records: the header, the start, blocks, the end, walked by their
+    // heads' lengths.
+    std::vector<std::size_t> ends;
+    std::vector<std::uint32_t> framesBefore;
+    std::uint32_t frames = 0;
+    for (std::size_t at = ReplayPreambleBytes; at + RecordHeadBytes <= bytes.size();) {
+        std::uint32_t length = 0;
+        std::uint8_t kind = 0;
+        ASSERT_TRUE(ReadRecordHead(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, kind, length));
+        if (kind == FramesRecord) {
+            std::uint32_t count = 0;
+            std::memcpy(&count, bytes.data() + at + RecordHeadBytes + 4, 4);
+            frames += count;
+        }
+        at += RecordFrameBytes + length;
+        ends.push_back(at);
+        framesBefore.push_back(frames);
+    }
+    ASSERT_GE(ends.size(), 5u);
+    // After the start, after each block, and inside the record that follows.
+    for (std::size_t r = 1; r + 1 < ends.size(); ++r)
+        for (const std::size_t cut : {ends[r], ends[r] + 20}) {
+            const std::string cutPath = (State / "cut.replay").string();
+            WriteBytes(cutPath, bytes.substr(0, cut));
+            const ReplayCheck check = Check(cutPath);
+            const std::uint32_t kept = framesBefore[r];
+            EXPECT_TRUE(check.Same) << "cut at byte " << cut << ": " << check.Difference;
+            EXPECT_EQ(check.Frames, static_cast<int>(kept)) << cut;
+            EXPECT_EQ(check.Outcome, "cut at frame " + std::to_string(kept)) << cut;
+        }
+}
+
+// A recording whose file reached its bound ends there with one line; the
+// match goes on, and the recording checks as "recording full".
+TEST_F(MatchReplayTest, ARecordingThatReachesItsBoundChecksAsFull)
+{
+    const std::string path = (State / "full.replay").string();
+    const auto play = [&path](std::size_t bound, int frames) {
+        ClearWorld();
+        EXPECT_TRUE(LoadTestMap(CanyonRecipe));
+        ClearBullets();
+        MatchCombatants combatants(CanyonRecipe.StartX, CanyonRecipe.StartZ);
+        DeriveTestMaps();
+        ResetMatchCamera();
+        fs::remove(path);
+        MatchRecorder recorder("canyon", CanyonRecipe.StartX, CanyonRecipe.StartZ, path, bound);
+        EXPECT_TRUE(recorder.Recording());
+        int frame = 0;
+        const MatchFramesResult result = SimulateMatchFrames(
+            combatants,
+            [&frame, frames](FrameRead&) {
+                if (frame++ == frames)
+                    return -1.0f;
+                ReplayInput input;
+                input.Keys = frame % 120 < 60 ? ReplayKeyW : ReplayKeyS;
+                input.Buttons = ReplayButtonLeft;
+                input.MouseX = 300 + frame % 200;
+                input.MouseY = 300;
+                SetInput(input, *GameInput);
+                return 1.0f / 60.0f;
+            },
+            {recorder.Sink()});
+        recorder.Finish(result.Winner >= 0 ? result.Winner : ReplayClosed, combatants);
+        return result.Frames;
+    };
+    play(MaxReplayFileBytes, 0);
+    const std::size_t opening = fs::file_size(path);
+
+    ::testing::internal::CaptureStderr();
+    const int played = play(opening + ReplayBlockBytes + 8000, 1200);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(played, 1200) << "the match goes on";
+    const WholeRecording recording = ReadWholeFile(path);
+    ASSERT_EQ(recording.Outcome, ReplayOutcome::Whole) << recording.Line;
+    ASSERT_TRUE(recording.End);
+    EXPECT_EQ(recording.End->Ending, ReplayFull);
+    EXPECT_LT(recording.Frames.size(), 1200u);
+    EXPECT_LE(fs::file_size(path), opening + ReplayBlockBytes + 8000);
+    EXPECT_EQ(said, "Replay \"" + path + "\" is full: it ends at frame " + std::to_string(recording.Frames.size()) +
+                        " and the match goes on unrecorded\n");
+
+    const ReplayCheck check = Check(path);
+    EXPECT_TRUE(check.Same) << check.Difference;
+    EXPECT_EQ(check.Outcome, "recording full");
+    EXPECT_EQ(check.Frames, static_cast<int>(recording.Frames.size()));
+}
+
+// BRIMOLUND_RECORD: 0 records nothing; 1 or unset records; anything else
+// says one line and records.
+TEST_F(MatchReplayTest, RecordingIsOffOnlyWithZero)
+{
+    struct Case {
+        const char* Value;
+        bool Wanted;
+        std::string Said;
+    } cases[] = {
+        {nullptr, true, ""},
+        {"1", true, ""},
+        {"0", false, ""},
+        {"", true, "BRIMOLUND_RECORD=\"\" is neither 0 nor 1: matches are recorded\n"},
+        {"off", true, "BRIMOLUND_RECORD=\"off\" is neither 0 nor 1: matches are recorded\n"},
+        {"00", true, "BRIMOLUND_RECORD=\"00\" is neither 0 nor 1: matches are recorded\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream said;
+        EXPECT_EQ(RecordingWanted(c.Value, said), c.Wanted) << (c.Value ? c.Value : "(unset)");
+        EXPECT_EQ(said.str(), c.Said);
+    }
+
+    const char* previous = std::getenv("BRIMOLUND_RECORD");
+    const std::string kept = previous ? previous : "";
+    ::setenv("BRIMOLUND_RECORD", "0", 1);
+    {
+        MatchRecorder recorder("canyon", CanyonRecipe.StartX, CanyonRecipe.StartZ);
+        EXPECT_FALSE(recorder.Recording());
+    }
+    std::vector<Step> steps = ScriptedPlay();
+    steps.resize(10);
+    std::size_t frames = 0;
+    MatchTestSeams.PollEvent = [](sf::Event&) { return false; };
+    MatchTestSeams.AfterFrame = [&](const MatchFrameReport&) { return ++frames < steps.size(); };
+    RunMatch(CanyonRecipe.StartX, CanyonRecipe.StartZ, "canyon");
+    if (previous)
+        ::setenv("BRIMOLUND_RECORD", kept.c_str(), 1);
+    else
+        ::unsetenv("BRIMOLUND_RECORD");
+    EXPECT_EQ(frames, steps.size());
+    EXPECT_FALSE(fs::exists(Folder())) << "no folder, no file";
 }
 
 // A recording that cannot be written says so once; the match plays on.

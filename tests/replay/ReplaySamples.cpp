@@ -1,21 +1,19 @@
 #include "ReplaySamples.h"
 
 #include "frontend/MapRecipes.h"
+#include "replay/FrameCoding.h"
 #include "replay/ReplayBytes.h"
 #include "replay/WorldStart.h"
 #include "support/TestSupport.h"
 #include "world/WorldGrids.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -29,6 +27,35 @@ const MapRecipe& RecipeOf(const std::string& map)
 }
 
 std::uint32_t Bits(float value) { return FloatBits(value); }
+
+float Microseconds(std::int64_t microseconds)
+{
+    return static_cast<float>(static_cast<double>(microseconds) / 1.0e6);
+}
+
+// Where in SampleFrames' period of 200 frames a frame lies.
+constexpr std::size_t SamplePeriod = 200;
+constexpr std::size_t PauseFrom = 60;   // a P press: paused from here
+constexpr std::size_t PauseTo = 98;     // the last paused frame; the next one's P resumes
+constexpr std::int64_t PausedMicroseconds = 1000;
+
+std::uint32_t ReadU32(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+ReplayInput RandomInput(std::mt19937& random, std::int32_t x, std::int32_t y)
+{
+    ReplayInput input;
+    input.Keys = static_cast<std::uint8_t>(random() & ReplayAllKeys);
+    input.Buttons = static_cast<std::uint8_t>(random() & ReplayAllButtons);
+    input.MouseX = x;
+    input.MouseY = y;
+    return input;
+}
 
 }  // namespace
 
@@ -65,6 +92,14 @@ ReplayStart EmptyStart(const std::vector<std::pair<std::size_t, std::int32_t>>& 
     return start;
 }
 
+std::vector<bool> SamplePaused(std::size_t count)
+{
+    std::vector<bool> paused(count);
+    for (std::size_t i = 0; i < count; ++i)
+        paused[i] = i % SamplePeriod >= PauseFrom && i % SamplePeriod <= PauseTo;
+    return paused;
+}
+
 std::vector<ReplayFrame> SampleFrames(std::size_t count, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -73,49 +108,120 @@ std::vector<ReplayFrame> SampleFrames(std::size_t count, unsigned seed)
     std::int32_t mouseY = 300;
     for (std::size_t i = 0; i < count; ++i) {
         ReplayFrame& frame = frames[i];
+        const std::size_t phase = i % SamplePeriod;
+        if (phase > PauseFrom && phase <= PauseTo) {
+            // Inside the pause: the input of the frame before, nothing else
+            // read, one state digest early on.
+            frame.Humans = frames[i - 1].Humans;
+            frame.Inputs = frames[i - 1].Inputs;
+            frame.FrameSeconds = Microseconds(PausedMicroseconds);
+            if (phase == PauseFrom + 1)
+                frame.StateDigest = (static_cast<std::uint64_t>(random()) << 32) | random();
+            if (i + 1 == count)
+                frame.WorldDigest = 99;
+            continue;
+        }
         // Whole microseconds as the clock gives them, and now and then values
         // it does not: zero, the smallest positive float, a long stall.
         const float odd[] = {0.0f, 1.0e-45f, 0.1f, 3.5f, 1.0e9f};
-        frame.FrameSeconds = i % 37 == 5 ? odd[(i / 37) % 5]
-                                         : static_cast<float>(static_cast<double>(8000 + random() % 700) / 1.0e6);
-        frame.Keys = static_cast<std::uint8_t>(random() & ReplayAllKeys);
-        frame.Buttons = static_cast<std::uint8_t>(random() & ReplayAllButtons);
+        frame.FrameSeconds = phase == PauseFrom ? Microseconds(PausedMicroseconds)
+                             : i % 37 == 5     ? odd[(i / 37) % 5]
+                                               : Microseconds(16000 + random() % 700);
         mouseX += static_cast<std::int32_t>(random() % 41) - 20;
         mouseY += static_cast<std::int32_t>(random() % 41) - 20;
-        frame.MouseX = mouseX;
-        frame.MouseY = mouseY;
+        frame.Inputs[0] = RandomInput(random, mouseX, mouseY);
         if (i % 50 == 7)  // far outside, both ways, for one frame
-            frame.MouseX = i % 100 == 7 ? -2147483647 - 1 : 2147483647;
+            frame.Inputs[0].MouseX = i % 100 == 7 ? -2147483647 - 1 : 2147483647;
+        // People in other places: place 2, then all four.
+        if (phase >= 100 && phase < 170)
+            frame.Humans = phase < 150 ? 0x05 : 0x0f;
+        for (std::size_t seat = 1; seat < ReplaySeats; ++seat)
+            if (frame.Humans & (1u << seat))
+                frame.Inputs[seat] = RandomInput(random, static_cast<std::int32_t>(random() % 2000) - 600,
+                                                 static_cast<std::int32_t>(seat * 100));
+        if (phase == PauseFrom || phase == PauseTo + 1)
+            frame.Events.push_back(ReplayEvent{ReplayKeyPressed, 15});  // P
         if (i % 9 == 0)
             frame.Events.push_back(ReplayEvent{ReplayKeyPressed, static_cast<std::int32_t>(random() % 102) - 1});
         if (i % 23 == 0) {
             frame.Events.push_back(ReplayEvent{ReplayLostFocus, 0});
             frame.Events.push_back(ReplayEvent{ReplayGainedFocus, 0});
             frame.Events.push_back(ReplayEvent{ReplayResized, -123456789});
-            frame.Events.push_back(ReplayEvent{ReplayClosed, 0});
+            frame.Events.push_back(ReplayEvent{ReplayCloseRequest, 0});
         }
         for (std::size_t r = 0; r < (i % 4 == 1 ? i % 3 + 1 : 0); ++r)
             frame.Randoms.push_back(static_cast<std::int32_t>(random() & 0x7fffffff));
         if (i % 11 == 0)
             frame.Randoms.push_back(i % 22 == 0 ? 0 : ReplayRandomMax);
-        frame.StateDigest = (static_cast<std::uint64_t>(random()) << 32) | random();
-        if (i % 120 == 119 || i + 1 == count)
+        if (phase % 5 != 3)
+            frame.StateDigest = (static_cast<std::uint64_t>(random()) << 32) | random();
+        if (i % 60 == 59 || i + 1 == count)
             frame.WorldDigest = (static_cast<std::uint64_t>(random()) << 32) | random();
     }
     return frames;
 }
 
-ReplayPieces SamplePieces(const ReplayStart& start, const std::vector<ReplayFrame>& frames)
+WholeRecording SampleRecording(const std::string& map, const ReplayStart& start,
+                               const std::vector<ReplayFrame>& frames, std::optional<ReplayEnd> end)
+{
+    WholeRecording recording;
+    recording.Header = SampleHeader(map);
+    recording.Start = start;
+    recording.Frames = frames;
+    recording.End = end;
+    if (recording.End)
+        recording.End->Frames = static_cast<std::uint32_t>(frames.size());
+    return recording;
+}
+
+std::vector<std::uint8_t> WrittenBytes(const WholeRecording& recording, const std::vector<bool>& paused)
+{
+    static const std::filesystem::path dir = MakeTempDir("replay-written");
+    const std::filesystem::path path = dir / "recording.replay";
+    std::filesystem::remove(path);
+    std::ostringstream report;
+    EXPECT_TRUE(WriteWhole(path.string(), recording, report, paused));
+    EXPECT_EQ(report.str(), "");
+    const std::string bytes = ReadBytes(path);
+    std::filesystem::remove(path);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::vector<RecordSpan> RecordSpans(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<RecordSpan> spans;
+    std::size_t at = ReplayPreambleBytes;
+    while (at + RecordHeadBytes <= bytes.size()) {
+        RecordSpan span;
+        span.At = at;
+        span.Kind = bytes[at];
+        span.Length = ReadU32(bytes, at + 1);
+        if (span.End() > bytes.size())
+            break;
+        if (span.Kind == FramesRecord && span.Length >= 8) {
+            span.FirstFrame = ReadU32(bytes, at + RecordHeadBytes);
+            span.Frames = ReadU32(bytes, at + RecordHeadBytes + 4);
+        }
+        spans.push_back(span);
+        at = span.End();
+    }
+    return spans;
+}
+
+ReplayPieces PiecesOf(const std::vector<std::uint8_t>& bytes)
 {
     ReplayPieces pieces;
-    AppendPreamble(pieces.Preamble);
-    pieces.Header = EncodeHeader(SampleHeader());
-    pieces.Start = EncodeStart(start);
-    for (std::size_t first = 0; first < frames.size(); first += ReplayBlockFrames) {
-        const std::size_t count = std::min(ReplayBlockFrames, frames.size() - first);
-        pieces.Blocks.push_back(EncodeFrames(static_cast<std::uint32_t>(first), frames.data() + first, count));
+    pieces.Preamble.assign(bytes.begin(), bytes.begin() + static_cast<long>(ReplayPreambleBytes));
+    for (const RecordSpan& span : RecordSpans(bytes)) {
+        const auto from = bytes.begin() + static_cast<long>(span.At + RecordHeadBytes);
+        std::vector<std::uint8_t> payload(from, from + static_cast<long>(span.Length));
+        switch (span.Kind) {
+        case HeaderRecord: pieces.Header = payload; break;
+        case StartRecord: pieces.Start = payload; break;
+        case FramesRecord: pieces.Blocks.push_back(payload); break;
+        default: pieces.End = payload; break;
+        }
     }
-    pieces.End = EncodeEnd(ReplayEnd{static_cast<std::uint32_t>(frames.size()), 2, 0x1234567890abcdefull});
     return pieces;
 }
 
@@ -129,6 +235,31 @@ std::vector<std::uint8_t> Assemble(const ReplayPieces& pieces)
     if (pieces.End)
         AppendRecord(bytes, EndRecord, *pieces.End);
     return bytes;
+}
+
+std::vector<std::uint8_t> FrameBlock(std::uint32_t first, const std::vector<ReplayFrame>& frames)
+{
+    FrameContext context;
+    FrameStreams entries;
+    for (const ReplayFrame& frame : frames)
+        EncodeFrameEntry(frame, context, entries);
+    return EncodeFrames(first, static_cast<std::uint32_t>(frames.size()), entries.Joined());
+}
+
+std::vector<std::uint8_t> JoinedEntries(const std::vector<std::uint8_t>& heads, const std::vector<std::int64_t>& times,
+                                        const std::vector<std::uint8_t>& pointers, const std::vector<std::uint8_t>& rest)
+{
+    FrameStreams streams;
+    streams.Heads.Raw(heads.data(), heads.size());
+    for (const std::int64_t time : times) {
+        ByteWriter varint;
+        varint.Zigzag(time);
+        streams.TimeLow.U8(varint.Bytes.front());
+        streams.TimeHigh.Raw(varint.Bytes.data() + 1, varint.Bytes.size() - 1);
+    }
+    streams.Pointers.Raw(pointers.data(), pointers.size());
+    streams.Rest.Raw(rest.data(), rest.size());
+    return streams.Joined();
 }
 
 std::vector<std::uint8_t> PackStart(const std::vector<std::uint8_t>& raw)
@@ -155,6 +286,13 @@ std::vector<std::uint8_t> EmptyWorldRaw(const std::vector<std::uint8_t>& tail)
     }
     raw.Raw(tail.data(), tail.size());
     return raw.Bytes;
+}
+
+std::int64_t FrameMicroseconds(const ReplayFrame& frame)
+{
+    const std::int64_t microseconds = ExactMicroseconds(frame.FrameSeconds);
+    EXPECT_GE(microseconds, 0) << "a frame time of no whole microseconds";
+    return microseconds;
 }
 
 void KeepAsFuzzSeed(const std::string& name, const std::vector<std::uint8_t>& bytes)
@@ -193,7 +331,17 @@ void ExpectSameStart(const ReplayStart& a, const ReplayStart& b)
     EXPECT_EQ(std::memcmp(&a.Camera, &b.Camera, sizeof a.Camera), 0) << "camera";
 }
 
-void ExpectSameRecording(const ReplayRecording& a, const ReplayRecording& b)
+bool SameFrame(const ReplayFrame& a, const ReplayFrame& b)
+{
+    bool same = Bits(a.FrameSeconds) == Bits(b.FrameSeconds) && a.Humans == b.Humans && a.Inputs == b.Inputs &&
+                a.Randoms == b.Randoms && a.StateDigest == b.StateDigest && a.WorldDigest == b.WorldDigest &&
+                a.Events.size() == b.Events.size();
+    for (std::size_t e = 0; same && e < a.Events.size(); ++e)
+        same = a.Events[e].Type == b.Events[e].Type && a.Events[e].Code == b.Events[e].Code;
+    return same;
+}
+
+void ExpectSameRecording(const WholeRecording& a, const WholeRecording& b)
 {
     EXPECT_EQ(a.Header.GameVersion, b.Header.GameVersion);
     EXPECT_EQ(a.Header.Build, b.Header.Build);
@@ -204,14 +352,7 @@ void ExpectSameRecording(const ReplayRecording& a, const ReplayRecording& b)
     ExpectSameStart(a.Start, b.Start);
     ASSERT_EQ(a.Frames.size(), b.Frames.size());
     for (std::size_t i = 0; i < a.Frames.size(); ++i) {
-        const ReplayFrame& x = a.Frames[i];
-        const ReplayFrame& y = b.Frames[i];
-        bool same = Bits(x.FrameSeconds) == Bits(y.FrameSeconds) && x.Keys == y.Keys && x.Buttons == y.Buttons &&
-                    x.MouseX == y.MouseX && x.MouseY == y.MouseY && x.Randoms == y.Randoms &&
-                    x.StateDigest == y.StateDigest && x.WorldDigest == y.WorldDigest &&
-                    x.Events.size() == y.Events.size();
-        for (std::size_t e = 0; same && e < x.Events.size(); ++e)
-            same = x.Events[e].Type == y.Events[e].Type && x.Events[e].Code == y.Events[e].Code;
+        const bool same = SameFrame(a.Frames[i], b.Frames[i]);
         EXPECT_TRUE(same) << "frame " << i;
         if (!same)
             break;
@@ -219,7 +360,9 @@ void ExpectSameRecording(const ReplayRecording& a, const ReplayRecording& b)
     ASSERT_EQ(a.End.has_value(), b.End.has_value());
     if (a.End) {
         EXPECT_EQ(a.End->Frames, b.End->Frames);
-        EXPECT_EQ(a.End->Winner, b.End->Winner);
+        EXPECT_EQ(a.End->Ending, b.End->Ending);
+        EXPECT_EQ(a.End->PlayMilliseconds, b.End->PlayMilliseconds);
+        EXPECT_EQ(a.End->StateDigest, b.End->StateDigest);
         EXPECT_EQ(a.End->WorldDigest, b.End->WorldDigest);
     }
 }
@@ -255,4 +398,3 @@ FileSizeLimit::~FileSizeLimit()
     ::setrlimit(RLIMIT_FSIZE, &Previous);
     std::signal(SIGXFSZ, PreviousHandler);
 }
-

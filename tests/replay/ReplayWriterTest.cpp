@@ -1,9 +1,10 @@
-// The writer and the replay folder: where recordings go and what they are
-// called, what is kept, and failures that say one line and leave the game
-// going.
+// The writer: failures that say one line, once, with the frames the file
+// keeps, and leave a file that reads as cut (or no file at all); a recording
+// that reaches its bound ends there cleanly and reads whole.
 #include "ReplaySamples.h"
 #include "replay/ReplayFolder.h"
 #include "replay/ReplayReader.h"
+#include "replay/ReplayRecords.h"
 #include "replay/ReplayWriter.h"
 #include "support/TestSupport.h"
 
@@ -11,30 +12,16 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
-#include <algorithm>
 #include <ctime>
-#include <fstream>
-#include <set>
+#include <functional>
+#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::set<std::string> Entries(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-unsigned ModeOf(const fs::path& path)
-{
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
 
 // 11:30:05 on 17 Dec 2026, in UTC.
 std::time_t SampleTime()
@@ -64,155 +51,55 @@ private:
 std::string RecordMatch(ReplayWriter& writer, std::ostringstream& report, const std::function<bool()>& open)
 {
     const bool opened = open();
-    for (const ReplayFrame& frame : SampleFrames(200))
-        writer.AddFrame(frame);
-    writer.Finish(0, 7);
+    const std::vector<ReplayFrame> frames = SampleFrames(200);
+    const std::vector<bool> paused = SamplePaused(200);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        writer.AddFrame(frames[i], paused[i]);
+    writer.Finish(ReplayEnd{0, 0, 1000, 7, 8});
     return opened ? "opened\n" + report.str() : report.str();
 }
 
+// The line of a writer that stopped after keeping `frames` frames.
+std::string Stopped(const fs::path& path, const std::string& reason, std::size_t frames)
+{
+    return "Replay \"" + path.string() + "\" stopped: " + reason + "; it keeps the match's first " +
+           std::to_string(frames) + " frames\n";
+}
+
+// The recording's frames up to `frames`, as read back from a cut file.
+void ExpectCutAfter(const fs::path& path, const WholeRecording& recording, std::size_t frames)
+{
+    const WholeRecording read = ReadWholeFile(path.string());
+    EXPECT_EQ(read.Outcome, ReplayOutcome::Cut) << read.Line;
+    EXPECT_EQ(read.Line, "Replay \"" + path.string() + "\" is cut before its end record after frame " +
+                             std::to_string(frames) + " (a match whose game was killed or crashed)");
+    WholeRecording prefix = recording;
+    prefix.Frames.resize(frames);
+    prefix.End.reset();
+    ExpectSameRecording(prefix, read);
+}
+
+// The frames of the blocks a file of these bytes holds whole.
+std::size_t FramesInBlocks(const std::vector<std::uint8_t>& bytes, std::size_t upTo)
+{
+    std::size_t frames = 0;
+    for (const RecordSpan& span : RecordSpans(bytes))
+        if (span.Kind == FramesRecord && span.End() <= upTo)
+            frames = span.FirstFrame + span.Frames;
+    return frames;
+}
+
+// Packing that fails from its `failFrom`th call on (0: the first).
+int FailFrom = 0;
+int Packed = 0;
+int FailingCompress(unsigned char* to, unsigned long* toSize, const unsigned char* from, unsigned long fromSize, int level)
+{
+    if (Packed++ >= FailFrom)
+        return Z_MEM_ERROR;
+    return compress2(to, toSize, from, fromSize, level);
+}
+
 }  // namespace
-
-// XDG_STATE_HOME when it is an absolute path, else HOME's .local/state; with
-// neither, no folder and a reason.
-TEST(ReplayFolder, ComesFromXdgStateHomeElseHome)
-{
-    struct Case {
-        const char* State;
-        const char* Home;
-        std::string Folder;
-    } cases[] = {
-        {"/var/state", "/home/ann", "/var/state/brimolund/replays"},
-        {"", "/home/ann", "/home/ann/.local/state/brimolund/replays"},
-        {"relative/state", "/home/ann", "/home/ann/.local/state/brimolund/replays"},
-        {nullptr, "/home/ann", "/home/ann/.local/state/brimolund/replays"},
-        {"/var/state", nullptr, "/var/state/brimolund/replays"},
-        {nullptr, nullptr, ""},
-        {"", "", ""},
-        {"state", "home", ""},
-    };
-    for (const Case& c : cases) {
-        const ScopedEnv state("XDG_STATE_HOME", c.State);
-        const ScopedEnv home("HOME", c.Home);
-        std::string why;
-        EXPECT_EQ(ReplayFolderPath(why), c.Folder) << (c.State ? c.State : "(unset)") << ", " << (c.Home ? c.Home : "(unset)");
-        EXPECT_EQ(why.empty(), !c.Folder.empty());
-    }
-}
-
-TEST(ReplayFolder, NamesCarryTheLocalStartTimeTheMapAndANumber)
-{
-    const UtcZone utc;
-    EXPECT_EQ(ReplayFileName(SampleTime(), "canyon", 1), "2026-12-17T11-30-05-canyon.replay");
-    EXPECT_EQ(ReplayFileName(SampleTime(), "island", 2), "2026-12-17T11-30-05-island-2.replay");
-    EXPECT_EQ(ReplayFileName(SampleTime() + 86400 * 20, "ice", 13), "2027-01-06T11-30-05-ice-13.replay");
-    const struct {
-        const char* Name;
-        bool Taken;
-    } names[] = {
-        {"2026-12-17T11-30-05-canyon.replay", true},
-        {"2026-12-17T11-30-05-canyon-2.replay", true},
-        {"2026-12-17T11-30-05-abcdefghijklmnopqrstuvwxyzabcdef-99.replay", true},
-        {"2026-12-17T11-30-05-Canyon.replay", false},
-        {"2026-12-17T11-30-05-canyon-1.replay", false},
-        {"2026-12-17T11-30-05-canyon-02.replay", false},
-        {"2026-12-17T11-30-05-canyon-.replay", false},
-        {"2026-12-17T11-30-05-.replay", false},
-        {"2026-12-17T11-30-05-abcdefghijklmnopqrstuvwxyzabcdefg.replay", false},
-        {"2026-12-17T11-30-05-can5yon.replay", false},
-        {"2026-12-17 11-30-05-canyon.replay", false},
-        {"2026-12-17T11:30:05-canyon.replay", false},
-        {"2026-12-17T11-30-05-canyon.replay.tmp", false},
-        {"2026-12-17T11-30-05-canyon.replays", false},
-        {"x2026-12-17T11-30-05-canyon.replay", false},
-        {".replay", false},
-        {"", false},
-    };
-    for (const auto& n : names)
-        EXPECT_EQ(IsReplayFileName(n.Name), n.Taken) << n.Name;
-}
-
-// The folder and whatever above it is missing are made with mode 0700; what
-// exists keeps its mode. A name taken, by a file or a planted link, gives
-// the next number, and the link is left as it is.
-TEST(ReplayFolder, IsMadeAsNeededAndTakenNamesGetTheNextNumber)
-{
-    const UtcZone utc;
-    const fs::path home = MakeTempDir("replay-home");
-    ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
-    const ScopedEnv state("XDG_STATE_HOME", nullptr);
-    const ScopedEnv homeVariable("HOME", home.c_str());
-    const mode_t previousMask = ::umask(022);
-    const fs::path folder = home / ".local/state/brimolund/replays";
-    ReplayHeader header = SampleHeader("canyon");
-    header.StartTime = SampleTime();
-    std::ostringstream report;
-    {
-        ReplayWriter writer(report);
-        EXPECT_TRUE(writer.OpenInReplayFolder(header, MapStart("canyon")));
-        EXPECT_EQ(writer.Path(), (folder / "2026-12-17T11-30-05-canyon.replay").string());
-        writer.Finish(0, 1);
-    }
-    ::umask(previousMask);
-    EXPECT_EQ(ModeOf(home), 0755u);
-    for (const fs::path& made : {home / ".local", home / ".local/state", home / ".local/state/brimolund", folder})
-        EXPECT_EQ(ModeOf(made), 0700u) << made;
-    EXPECT_EQ(ModeOf(folder / "2026-12-17T11-30-05-canyon.replay"), 0600u);
-
-    const fs::path outside = home / "outside.txt";
-    WriteBytes(outside, "keep me");
-    fs::create_symlink(outside, folder / "2026-12-17T11-30-05-canyon-2.replay");
-    WriteBytes(folder / "2026-12-17T11-30-05-canyon-3.replay", "someone else's");
-    {
-        ReplayWriter writer(report);
-        EXPECT_TRUE(writer.OpenInReplayFolder(header, MapStart("canyon")));
-        EXPECT_EQ(writer.Path(), (folder / "2026-12-17T11-30-05-canyon-4.replay").string());
-    }
-    EXPECT_EQ(ReadBytes(outside), "keep me");
-    EXPECT_TRUE(fs::is_symlink(folder / "2026-12-17T11-30-05-canyon-2.replay"));
-    EXPECT_EQ(ReadBytes(folder / "2026-12-17T11-30-05-canyon-3.replay"), "someone else's");
-    EXPECT_EQ(ReadReplay(folder / "2026-12-17T11-30-05-canyon.replay").Outcome, ReplayOutcome::Whole);
-    EXPECT_EQ(report.str(), "");
-}
-
-// Of many recordings the 20 newest stay; nothing else in the folder is
-// touched: not a link named like an old recording (nor what it points to),
-// not a folder so named, not other files.
-TEST(ReplayFolder, PruningKeepsTheNewestTwentyAndTouchesNothingElse)
-{
-    const fs::path dir = MakeTempDir("replay-prune");
-    const fs::path folder = dir / "replays";
-    fs::create_directory(folder);
-    std::vector<std::string> recordings;
-    for (int day = 1; day <= 9; ++day)
-        for (const char* rest : {"T08-00-00-canyon", "T08-00-00-canyon-2", "T08-00-00-canyon-10"})
-            recordings.push_back("2026-11-0" + std::to_string(day) + rest + ".replay");
-    // Oldest first: by day, then by number (10 after 2).
-    for (const std::string& name : recordings)
-        WriteBytes(folder / name, "recording");
-    const fs::path outside = dir / "precious.txt";
-    WriteBytes(outside, "not a recording");
-    const std::set<std::string> others = {
-        "2026-01-01T00-00-00-ice.replay",  // a link, older than every recording
-        "2026-01-01T00-00-01-ice.replay",  // a folder
-        "2026-01-01T00-00-02-Ice.replay", "notes.txt", "2026-01-01T00-00-03-ice.replay.part",
-    };
-    fs::create_symlink(outside, folder / "2026-01-01T00-00-00-ice.replay");
-    fs::create_directory(folder / "2026-01-01T00-00-01-ice.replay");
-    for (const char* name : {"2026-01-01T00-00-02-Ice.replay", "notes.txt", "2026-01-01T00-00-03-ice.replay.part"})
-        WriteBytes(folder / name, "other");
-
-    std::ostringstream report;
-    PruneReplays(folder.string(), KeptReplays, report);
-    std::set<std::string> expected(recordings.end() - 20, recordings.end());
-    expected.insert(others.begin(), others.end());
-    EXPECT_EQ(Entries(folder), expected);
-    EXPECT_EQ(ReadBytes(outside), "not a recording");
-    EXPECT_EQ(report.str(), "");
-
-    // Pruning a folder of fewer removes nothing.
-    PruneReplays(folder.string(), 30, report);
-    EXPECT_EQ(Entries(folder), expected);
-}
 
 // A writer that cannot record says one line naming the file (or the folder)
 // and the reason, once; then every frame and the end pass without a word.
@@ -258,6 +145,13 @@ TEST(ReplayWriter, FailuresSayOneLineAndRecordingStops)
         {"a map name the format refuses", [&] { header.Map = "Ice/../x"; }, (dir / "c").string(), std::nullopt, "",
          "Replay \"" + (dir / "c/brimolund/replays").string() +
              "\" not recorded: a map name that is not 1 to 32 letters a to z\n"},
+        {"every name of the moment taken", [&] {
+             fs::create_directories(dir / "d/brimolund/replays");
+             for (int number = 1; number <= MaxReplayNameNumber; ++number)
+                 WriteBytes(dir / "d/brimolund/replays" / ReplayFileName(SampleTime(), "ice", number), "taken"); },
+         (dir / "d").string(), std::nullopt, "",
+         "Replay \"" + (dir / "d/brimolund/replays/2026-12-17T11-30-05-ice-99.replay").string() +
+             "\" not recorded: File exists\n"},
     };
     for (const Case& c : cases) {
         header.Map = "ice";
@@ -277,29 +171,43 @@ TEST(ReplayWriter, FailuresSayOneLineAndRecordingStops)
 }
 
 // Values outside the format's bounds are not recorded: the line names the
-// frame, and the file reads as cut short at the last whole block.
-TEST(ReplayWriter, AFrameOutOfBoundsEndsTheRecordingAtTheLastBlock)
+// frame and the frames kept, and the file reads as cut at the last whole
+// block. A frame of as many events as a frame may hold is recorded whole;
+// one more stops the recording.
+TEST(ReplayWriter, AFrameOutOfBoundsStopsTheRecordingAtTheLastBlock)
 {
     const fs::path dir = MakeTempDir("replay-bad-frame");
-    std::vector<ReplayFrame> frames = SampleFrames(100);
-    frames[70].FrameSeconds = -1.0f;
-    std::ostringstream report;
-    {
-        ReplayWriter writer(report);
-        ASSERT_TRUE(writer.Open(dir / "x.replay", SampleHeader(), EmptyStart()));
-        for (const ReplayFrame& frame : frames)
-            writer.AddFrame(frame);
-        writer.Finish(1, 2);
+    std::vector<ReplayFrame> frames = SampleFrames(200);
+    frames[20].Events.assign(MaxReplayEventsPerFrame, ReplayEvent{ReplayResized, -7});
+    std::vector<ReplayFrame> tooManyEvents = frames;
+    tooManyEvents[150].Events.assign(MaxReplayEventsPerFrame + 1, ReplayEvent{ReplayKeyPressed, 3});
+    std::vector<ReplayFrame> badTime = frames;
+    badTime[150].FrameSeconds = -1.0f;
+    const std::vector<bool> paused = SamplePaused(200);
+    struct Case {
+        const char* Name;
+        const std::vector<ReplayFrame>& Frames;
+        std::string Reason;
+    } cases[] = {
+        {"events.replay", tooManyEvents, "frame 150: 65537 events in a frame, more than 65536"},
+        {"time.replay", badTime, "frame 150: a frame time that is not a finite number of seconds"},
+    };
+    for (const Case& c : cases) {
+        const WholeRecording recording = SampleRecording("canyon", EmptyStart(), c.Frames, ReplayEnd{0, 1, 2, 3, 4});
+        std::ostringstream report;
+        ASSERT_TRUE(WriteWhole((dir / c.Name).string(), recording, report, paused));
+        const std::string bytes = ReadBytes(dir / c.Name);
+        const std::size_t kept = FramesInBlocks(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), bytes.size());
+        EXPECT_GT(kept, 20u) << c.Name;
+        EXPECT_LE(kept, 150u) << c.Name;
+        EXPECT_EQ(report.str(), Stopped(dir / c.Name, c.Reason, kept)) << c.Name;
+        ExpectCutAfter(dir / c.Name, recording, kept);
     }
-    EXPECT_EQ(report.str(), "Replay \"" + (dir / "x.replay").string() +
-                                "\" not recorded: frame 70: a frame time that is not a finite number of seconds\n");
-    const ReplayReadResult result = ReadReplay(dir / "x.replay");
-    EXPECT_EQ(result.Outcome, ReplayOutcome::CutShort);
-    EXPECT_EQ(result.Recording.Frames.size(), 60u);
 }
 
-// A start the format refuses makes no file at all, and neither does a disk
-// too full for the opening records: the line says why.
+// A start the format refuses makes no file at all, nor does a disk too full
+// for the opening records, nor a start state that cannot be compressed: one
+// line each says why. Packing that fails later keeps the blocks written.
 TEST(ReplayWriter, NoFileWhenTheOpeningCannotBeRecorded)
 {
     const fs::path dir = MakeTempDir("replay-no-file");
@@ -308,48 +216,75 @@ TEST(ReplayWriter, NoFileWhenTheOpeningCannotBeRecorded)
     std::ostringstream report;
     {
         ReplayWriter writer(report);
-        EXPECT_FALSE(writer.Open(dir / "bad.replay", SampleHeader(), badStart));
+        EXPECT_FALSE(writer.Open((dir / "bad.replay").string(), SampleHeader(), badStart));
     }
     {
         ReplayWriter writer(report);
         const FileSizeLimit limit(100);
-        EXPECT_FALSE(writer.Open(dir / "full.replay", SampleHeader(), MapStart("ice")));
+        EXPECT_FALSE(writer.Open((dir / "full.replay").string(), SampleHeader(), MapStart("ice")));
+    }
+    {
+        FailFrom = 0;
+        Packed = 0;
+        SetReplayCompressForTests(FailingCompress);
+        ReplayWriter writer(report);
+        EXPECT_FALSE(writer.Open((dir / "unpacked.replay").string(), SampleHeader(), MapStart("ice")));
+        for (const ReplayFrame& frame : SampleFrames(100))
+            writer.AddFrame(frame, false);
+        writer.Finish(ReplayEnd{});
+        SetReplayCompressForTests(nullptr);
     }
     EXPECT_EQ(report.str(), "Replay \"" + (dir / "bad.replay").string() + "\" not recorded: a block value of 7\n"
-                            "Replay \"" + (dir / "full.replay").string() + "\" not recorded: File too large\n");
+                            "Replay \"" + (dir / "full.replay").string() + "\" not recorded: File too large\n"
+                            "Replay \"" + (dir / "unpacked.replay").string() +
+                                "\" not recorded: the start state could not be compressed\n");
     EXPECT_TRUE(fs::is_empty(dir));
+
+    // The start and two blocks packed, the third not.
+    const fs::path path = dir / "later.replay";
+    const WholeRecording recording = SampleRecording("island", MapStart("island"), SampleFrames(300), ReplayEnd{});
+    report.str("");
+    FailFrom = 3;
+    Packed = 0;
+    SetReplayCompressForTests(FailingCompress);
+    const bool opened = WriteWhole(path.string(), recording, report, SamplePaused(300));
+    SetReplayCompressForTests(nullptr);
+    ASSERT_TRUE(opened);
+    const std::string bytes = ReadBytes(path);
+    const std::size_t kept = FramesInBlocks(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), bytes.size());
+    EXPECT_GT(kept, 0u);
+    EXPECT_EQ(report.str(), Stopped(path, "a frame block could not be compressed", kept));
+    ExpectCutAfter(path, recording, kept);
 }
 
 // A disk that fills up in the middle of a block: what part of the block went
-// out is cut off again, so the file ends after the last whole block, and a
-// reader finds no half block.
-TEST(ReplayWriter, AFullDiskLeavesNoHalfBlock)
+// out is cut off again, so the file ends after the last whole block, a reader
+// finds no half block, and the line says how many frames the file keeps.
+TEST(ReplayWriter, AFullDiskKeepsTheWholeBlocksAndSaysHowMany)
 {
     const fs::path dir = MakeTempDir("replay-full");
+    const WholeRecording recording = SampleRecording("canyon", MapStart("canyon"), SampleFrames(400), ReplayEnd{});
+    const std::vector<bool> paused = SamplePaused(400);
+    const std::vector<std::uint8_t> whole = WrittenBytes(recording, paused);
+    const std::vector<RecordSpan> spans = RecordSpans(whole);
+    ASSERT_GE(spans.size(), 5u);
+    const RecordSpan& second = spans[3];  // the second frame block
+    const std::size_t kept = second.FirstFrame;
+    ASSERT_GT(kept, 0u);
+
     const fs::path path = dir / "full.replay";
-    const std::vector<ReplayFrame> frames = SampleFrames(200);
-    const std::size_t blockBytes = EncodeFrames(60, frames.data() + 60, 60).size() + RecordFrameBytes;
     std::ostringstream report;
-    std::uintmax_t started = 0;
     {
         ReplayWriter writer(report);
-        ASSERT_TRUE(writer.Open(path, SampleHeader(), MapStart("canyon")));
-        started = fs::file_size(path);
-        const std::uintmax_t firstBlock = started + EncodeFrames(0, frames.data(), 60).size() + RecordFrameBytes;
-        const FileSizeLimit limit(firstBlock + blockBytes / 2);
-        for (const ReplayFrame& frame : frames)
-            writer.AddFrame(frame);
-        writer.Finish(0, 1);
-        EXPECT_EQ(fs::file_size(path), firstBlock);
+        ASSERT_TRUE(writer.Open(path.string(), recording.Header, recording.Start));
+        const FileSizeLimit limit(second.At + second.Length / 2);
+        for (std::size_t i = 0; i < recording.Frames.size(); ++i)
+            writer.AddFrame(recording.Frames[i], paused[i]);
+        writer.Finish(ReplayEnd{});
+        EXPECT_EQ(fs::file_size(path), second.At);
     }
-    EXPECT_EQ(report.str(), "Replay \"" + path.string() + "\" not recorded: File too large\n");
-    const ReplayReadResult result = ReadReplay(path);
-    EXPECT_EQ(result.Outcome, ReplayOutcome::CutShort);
-    EXPECT_NE(result.Line.find("no end record after frame block 1; it holds 60 frames"), std::string::npos)
-        << result.Line;
-    ExpectSameRecording(ReplayRecording{SampleHeader(), MapStart("canyon"),
-                                        std::vector<ReplayFrame>(frames.begin(), frames.begin() + 60), std::nullopt},
-                        result.Recording);
+    EXPECT_EQ(report.str(), Stopped(path, "File too large", kept));
+    ExpectCutAfter(path, recording, kept);
 }
 
 // A read-only disk, made real with a tmpfs remounted read-only in a mount
@@ -388,4 +323,74 @@ TEST(ReplayWriter, AReadOnlyFolderSaysOneLine)
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(fs::is_empty(mountPoint)) << "the mount was private to the child";
+}
+
+// A writer with a small bound: once NearlyFull says the next frame might not
+// fit, the recording ends there with ReplayFull and reads whole; up to then
+// even the largest frame the format allows, added last, still fits.
+TEST(ReplayWriter, ARecordingEndsCleanlyAtItsBound)
+{
+    const fs::path dir = MakeTempDir("replay-bound");
+    const ReplayStart start = EmptyStart({{3, 1}});
+    const std::vector<ReplayFrame> frames = SampleFrames(4000, 9);
+    const std::vector<bool> paused = SamplePaused(4000);
+    const std::size_t opening = WrittenBytes(SampleRecording("ice", start, {}, std::nullopt)).size();
+    const std::size_t bound = opening + (ReplayBlockBytes + 16000);
+
+    // Frames until the writer is nearly full.
+    const fs::path path = dir / "full.replay";
+    std::size_t added = 0;
+    std::ostringstream report;
+    {
+        ReplayWriter writer(report, bound);
+        ASSERT_TRUE(writer.Open(path.string(), SampleHeader("ice"), start));
+        while (added < frames.size() && !writer.NearlyFull()) {
+            writer.AddFrame(frames[added], paused[added]);
+            ++added;
+        }
+        ASSERT_LT(added, frames.size()) << "never nearly full";
+        EXPECT_GT(added, 100u);
+        writer.Finish(ReplayEnd{0, ReplayFull, 5000, 6, 7});
+    }
+    EXPECT_EQ(report.str(), "");
+    EXPECT_LE(fs::file_size(path), bound);
+    KeepAsFuzzSeed("full.replay", path);
+    const WholeRecording read = ReadWholeFile(path.string());
+    ASSERT_EQ(read.Outcome, ReplayOutcome::Whole) << read.Line;
+    ExpectSameRecording(SampleRecording("ice", start, std::vector<ReplayFrame>(frames.begin(), frames.begin() + added),
+                                        ReplayEnd{0, ReplayFull, 5000, 6, 7}),
+                        read);
+
+    // The frames before it became full, then the largest frame there is:
+    // every event and rand() value the format takes, of bytes that do not
+    // pack, people in every place with pointers far off.
+    std::mt19937 random(4);
+    ReplayFrame largest;
+    largest.FrameSeconds = 1.0e-45f;
+    largest.Humans = ReplayAllSeats;
+    for (ReplayInput& input : largest.Inputs)
+        input = ReplayInput{ReplayAllKeys, ReplayAllButtons, -2147483647 - 1, 2147483647};
+    for (std::size_t i = 0; i < MaxReplayEventsPerFrame; ++i)
+        largest.Events.push_back(ReplayEvent{ReplayResized, static_cast<std::int32_t>(random())});
+    for (std::size_t i = 0; i < MaxReplayRandomsPerFrame; ++i)
+        largest.Randoms.push_back(static_cast<std::int32_t>(random() & 0x7fffffff));
+    largest.StateDigest = random();
+    largest.WorldDigest = random();
+    const fs::path last = dir / "last.replay";
+    {
+        ReplayWriter writer(report, bound);
+        ASSERT_TRUE(writer.Open(last.string(), SampleHeader("ice"), start));
+        for (std::size_t i = 0; i + 1 < added; ++i)
+            writer.AddFrame(frames[i], paused[i]);
+        ASSERT_FALSE(writer.NearlyFull());
+        writer.AddFrame(largest, false);
+        EXPECT_TRUE(writer.NearlyFull());
+        writer.Finish(ReplayEnd{0, ReplayFull, 0, 0, 0});
+    }
+    EXPECT_EQ(report.str(), "");
+    EXPECT_LE(fs::file_size(last), bound);
+    const WholeRecording readLast = ReadWholeFile(last.string());
+    ASSERT_EQ(readLast.Outcome, ReplayOutcome::Whole) << readLast.Line;
+    ASSERT_EQ(readLast.Frames.size(), added);
+    EXPECT_TRUE(SameFrame(readLast.Frames.back(), largest));
 }
