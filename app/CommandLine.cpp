@@ -44,7 +44,8 @@ CommandRequest Host(const std::vector<std::string>& arguments, std::size_t at)
 
 CommandRequest Join(const std::vector<std::string>& arguments, std::size_t at)
 {
-    if (at + 1 == arguments.size())
+    // No host name begins with '-': such an argument is an option.
+    if (at + 1 == arguments.size() || arguments[at + 1].rfind('-', 0) == 0)
         return Misused("--join needs the host's address, HOST or HOST:PORT");
     std::ostringstream said;
     const std::optional<NetEndpoint> address = ParseNetEndpoint(arguments[at + 1], NetDefaultPort, said);

@@ -29,7 +29,7 @@ struct CommandRequest {
 // option ("--..."), the game's port NetDefaultPort then; --join takes the
 // argument after it as HOST[:PORT] (ParseNetEndpoint, NetDefaultPort when no
 // port is given); a PORT or an address that is not one is Misused, and so
-// is --join without one. Other arguments are ignored.
+// is --join without one (or with an option after it). Other arguments are ignored.
 CommandRequest ParseCommandLine(const std::vector<std::string>& arguments);
 
 // "brimolund <version>".

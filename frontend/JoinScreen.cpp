@@ -69,6 +69,16 @@ std::string VisibleAddress(const std::string& typed, unsigned size, float width)
     return "..." + typed.substr(from);
 }
 
+bool TakeJoinScreenEvent(const sf::Event& event, AddressField& field, bool& submitted)
+{
+    if (event.type == sf::Event::TextEntered) {
+        if (field.Type(event.text.unicode) == FieldChange::Submitted)
+            submitted = true;
+        return true;
+    }
+    return event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::F;
+}
+
 JoinScreen::JoinScreen()
     : Background(LoadScreenPicture("images//menuback3.png")),
       Back(0.0f, 553.0f, "Back"),
@@ -122,12 +132,7 @@ void RunJoinScreen(const NetPlayOptions& options)
     while (MainWindowOpen()) {
         bool submitted = false;
         bool changed = HandleScreenEvents([&field, &submitted](const sf::Event& event) {
-            if (event.type == sf::Event::TextEntered) {
-                if (field.Type(event.text.unicode) == FieldChange::Submitted)
-                    submitted = true;
-                return true;
-            }
-            return event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::F;
+            return TakeJoinScreenEvent(event, field, submitted);
         });
         const bool leftHeld = GameInput->IsMouseButtonDown(sf::Mouse::Left);
         const bool acting = gate.Update(leftHeld);

@@ -12,6 +12,7 @@
 
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/Window/Event.hpp>
 
 #include <array>
 #include <string>
@@ -42,6 +43,12 @@ struct JoinScreenView {
 // `width` at `size`, else its end after "...", so that the caret's side is
 // always seen.
 std::string VisibleAddress(const std::string& typed, unsigned size, float width);
+
+// What the join screen does with a window event before the common rules
+// see it: a typed character goes to the field (Enter sets `submitted`), and
+// the F key is a letter here, not the switch to full screen. True when the
+// screen took the event; Escape and the rest go on to the common rules.
+bool TakeJoinScreenEvent(const sf::Event& event, AddressField& field, bool& submitted);
 
 class JoinScreen {
 public:
