@@ -34,7 +34,7 @@ void WaitingScreen::Draw(const GuestWaiting& state)
     }
     y += LineSpacing(ScreenLineSize);
     std::vector<std::string> status = {state.StatusLine()};
-    if (state.Joined())
+    if (state.Joined() && state.PlaceLines().size() < 1 + NetMaxGuests)
         status.push_back("Places without a player are played by bots.");
     for (const std::string& line : status) {
         DrawOverlay(MakeScreenText(line, ScreenLineSize, WaitingListX, y));
