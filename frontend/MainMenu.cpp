@@ -45,7 +45,7 @@ void MainMenuScreen::Draw(const std::string& notice)
     MakeWindowCurrent();
     DrawBackground(BackgroundSprite);
     DrawPanel(WrapText(notice, ScreenLineSize, MenuNoticeWidth - 2.0f * PanelPadding, MenuNoticeLines),
-              ScreenLineSize, MenuNoticeX, MenuNoticeY, MenuNoticeWidth);
+              ScreenLineSize, MenuNoticeX, MenuNoticeY, MenuNoticeWidth, OpaquePanel);
     About.UpdateAndDraw();
     PlayGame.UpdateAndDraw();
     Instructions.UpdateAndDraw();

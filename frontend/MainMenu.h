@@ -39,7 +39,7 @@ public:
 };
 
 // Where the main menu's notice stands: between the title and "Instructions",
-// over the line under the title while it shows; three lines at most.
+// hiding the line under the title while it shows; three lines at most.
 constexpr float MenuNoticeX = 90.0f;
 constexpr float MenuNoticeY = 198.0f;
 constexpr float MenuNoticeWidth = 620.0f;

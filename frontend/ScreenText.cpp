@@ -11,8 +11,6 @@
 
 namespace {
 
-const sf::Color PanelColour(0, 0, 0, 190);
-
 float Width(const std::string& line, unsigned size) { return sf::Text(line, GameFont, size).getLocalBounds().width; }
 
 // Cuts the longest start of `word` that fits, at least one character.
@@ -71,13 +69,13 @@ float PanelHeight(std::size_t lines, unsigned size)
     return static_cast<float>(lines) * LineSpacing(size) + 2.0f * PanelPadding;
 }
 
-void DrawPanel(const std::vector<std::string>& lines, unsigned size, float x, float y, float width)
+void DrawPanel(const std::vector<std::string>& lines, unsigned size, float x, float y, float width, std::uint8_t opacity)
 {
     if (lines.empty())
         return;
     sf::RectangleShape panel({width, PanelHeight(lines.size(), size)});
     panel.setPosition(x, y);
-    panel.setFillColor(PanelColour);
+    panel.setFillColor(sf::Color(0, 0, 0, opacity));
     DrawOverlay(panel);
     const float spacing = LineSpacing(size);
     for (std::size_t i = 0; i < lines.size(); ++i)

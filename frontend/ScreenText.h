@@ -8,6 +8,7 @@
 #include <SFML/Graphics/Text.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ std::vector<std::string> WrapText(const std::string& text, unsigned size, float 
 // The height of a panel of `lines` lines at `size`.
 float PanelHeight(std::size_t lines, unsigned size);
 
-// Draws the lines on a half-dark panel whose top-left corner is (x, y) and
-// width `width`; the panel is as high as the lines need (PanelHeight).
-void DrawPanel(const std::vector<std::string>& lines, unsigned size, float x, float y, float width);
+// How much a panel hides of the picture under it: most of it, so that a
+// busy picture does not take from the lines; all of it over a line of the
+// picture's own lettering, which would otherwise show through.
+constexpr std::uint8_t PanelOpacity = 200;
+constexpr std::uint8_t OpaquePanel = 255;
+
+// Draws the lines on a dark panel whose top-left corner is (x, y) and width
+// `width`; the panel is as high as the lines need (PanelHeight).
+void DrawPanel(const std::vector<std::string>& lines, unsigned size, float x, float y, float width,
+               std::uint8_t opacity = PanelOpacity);
