@@ -223,11 +223,13 @@ TEST_F(NetScreensTest, HostPanelListsTheGuestsClearOfTheButtons)
     EXPECT_TRUE(LetteringIn(picture, static_cast<int>(HostPanelX), top + 3 * spacing + 12, 500, spacing)) << "the latest line";
     EXPECT_FALSE(LetteringIn(picture, 0, 545, 800, 8)) << "nothing reaches down to \"Back\"";
     EXPECT_LT(picture.getPixel(HostPanelX + 2, HostPanelY + 2).g, PictureColour.g / 2) << "the panel darkens the picture";
+    // The panels are drawn over the buttons: a button's corners show it.
     for (const MenuButton* button : {&screen.Back, &screen.Canyon, &screen.Ice, &screen.Island}) {
         const unsigned x = static_cast<unsigned>(button->X);
         const unsigned y = static_cast<unsigned>(button->Y);
-        EXPECT_TRUE(Near(picture.getPixel(x + 2, y + 44), IdleColour)) << button->Caption.getString().toAnsiString();
-        EXPECT_TRUE(Near(picture.getPixel(x + 296, y + 44), IdleColour)) << button->Caption.getString().toAnsiString();
+        for (const auto& [dx, dy] : {std::pair(2u, 2u), std::pair(296u, 2u), std::pair(2u, 44u), std::pair(296u, 44u)})
+            EXPECT_TRUE(Near(picture.getPixel(x + dx, y + dy), IdleColour))
+                << button->Caption.getString().toAnsiString() << " at (" << x + dx << ", " << y + dy << ")";
     }
 }
 

@@ -6,6 +6,7 @@
 #include "frontend/Instructions.h"
 #include "frontend/MainMenu.h"
 #include "frontend/MapSelect.h"
+#include "frontend/ScreenText.h"
 #include "match/MatchLoop.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
@@ -277,6 +278,14 @@ TEST_F(ScreensTest, MainMenuNoticeStandsClearOfTheButtons)
                 << button->Caption.getString().toAnsiString() << " at (" << corner.x << ", " << corner.y << ")";
     }
     EXPECT_TRUE(Near(picture.getPixel(700, 450), BackgroundColour));
+    // The buttons are drawn over the notice, so it must end above the first
+    // of them, or its lines would hide behind them: beside the buttons the
+    // picture is untouched from there down.
+    const float bottom = MenuNoticeY + PanelHeight(MenuNoticeLines, ScreenLineSize);
+    EXPECT_LE(bottom, screen.Instructions.Y);
+    for (int y = static_cast<int>(screen.Instructions.Y); y < 553; y += 3)
+        for (const int x : {static_cast<int>(MenuNoticeX) + 2, static_cast<int>(MenuNoticeX + MenuNoticeWidth) - 2})
+            EXPECT_TRUE(Near(picture.getPixel(x, y), BackgroundColour)) << "(" << x << ", " << y << ")";
 }
 
 TEST_F(ScreensTest, MapSelectButtonsStandWhereAPlayerFindsThem)
