@@ -68,13 +68,14 @@ use_game bob
 focus_window "$WID"
 move_to 20 20
 xdo type --delay 60 "127.0.0.1:f"
+sleep 0.5
+read_geometry || fail "bob's window is gone: the typed f switched the window mode"
+[ "$WIN_W" -eq 800 ] || fail "the typed f switched the window mode"
 xdo key BackSpace
 xdo type --delay 60 "$NET_PORT"
 typed() { shot now; [ "$(white_in now 20 385 470 47)" -ge 200 ]; }
 wait_for 10 "the typed address in its field" typed
 keep_shot now join-typed
-read_geometry || fail "bob's window is gone: the typed f switched the window mode"
-[ "$WIN_W" -eq 800 ] || fail "the typed f switched the window mode"
 xdo key Return
 rejoined() { [ "$(grep -c "^brimolund: joined the host at 127\.0\.0\.1:$NET_PORT as Player 3\$" game.err)" -eq 2 ]; }
 wait_for 20 "bob joined again by the typed address" rejoined
