@@ -13,6 +13,7 @@
 #include "frontend/ScreenNotice.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>

@@ -36,7 +36,9 @@ std::vector<std::string> WrapText(const std::string& text, unsigned size, float 
     std::vector<std::string> lines;
     std::istringstream words(text);
     std::string line;
-    for (std::string word; words >> word;) {
+    // Past the last line kept, nothing more is measured.
+    const auto full = [&lines, maxLines] { return maxLines > 0 && lines.size() > maxLines; };
+    for (std::string word; words >> word && !full();) {
         const std::string longer = line.empty() ? word : line + " " + word;
         if (Width(longer, size) <= width) {
             line = longer;
@@ -45,7 +47,7 @@ std::vector<std::string> WrapText(const std::string& text, unsigned size, float 
         if (!line.empty())
             lines.push_back(line);
         line.clear();
-        while (Width(word, size) > width) {
+        while (!full() && Width(word, size) > width) {
             const std::size_t cut = FittingPrefix(word, size, width);
             lines.push_back(word.substr(0, cut));
             word.erase(0, cut);

@@ -26,7 +26,7 @@ float LineSpacing(unsigned size);
 
 // Wraps `text` by words into lines no wider than `width` pixels at `size`
 // (a word wider than that alone is cut where it must be). At most
-// `maxLines`: the last line kept then ends in "...".
+// `maxLines` (0: no bound): the last line kept then ends in "...".
 std::vector<std::string> WrapText(const std::string& text, unsigned size, float width, std::size_t maxLines);
 
 // The height of a panel of `lines` lines at `size`.

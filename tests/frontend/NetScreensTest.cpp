@@ -478,3 +478,41 @@ TEST_F(NetScreensTest, JoinScreenFindsAHostedGameAndJoinsIt)
     EXPECT_EQ(heardAt, 6);
     EXPECT_TRUE(hook.Done) << "the host seated no guest from the join screen";
 }
+
+TEST(WrapText, WrapsByWordsWithinTheWidthAndCutsWhatIsTooLong)
+{
+    LoadTestFont();
+    const auto width = [](const std::string& line) {
+        return sf::Text(line, GameFont, ScreenLineSize).getLocalBounds().width;
+    };
+    EXPECT_TRUE(WrapText("", ScreenLineSize, 300.0f, 3).empty());
+    EXPECT_EQ(WrapText("  short  ", ScreenLineSize, 300.0f, 3), std::vector<std::string>{"short"});
+
+    const std::string sentence = "The host at 127.0.0.1:30610 stopped answering (silent for 5 s), and the game went on";
+    const std::vector<std::string> lines = WrapText(sentence, ScreenLineSize, 300.0f, 0);
+    ASSERT_GE(lines.size(), 3u);
+    std::string joined;
+    for (const std::string& line : lines) {
+        EXPECT_LE(width(line), 300.0f) << line;
+        joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, sentence) << "every word, in order, broken only between words";
+
+    // A word wider than the width alone is cut where it must be.
+    const std::string word(200, 'w');
+    const std::vector<std::string> cut = WrapText(word, ScreenLineSize, 300.0f, 0);
+    ASSERT_GE(cut.size(), 2u);
+    std::string whole;
+    for (const std::string& line : cut) {
+        EXPECT_LE(width(line), 300.0f);
+        whole += line;
+    }
+    EXPECT_EQ(whole, word);
+
+    // At most so many lines, the last one saying there was more.
+    const std::vector<std::string> two = WrapText(sentence + " " + word, ScreenLineSize, 300.0f, 2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0], lines[0]);
+    EXPECT_EQ(two[1].substr(two[1].size() - 3), "...");
+    EXPECT_LE(width(two[1]), 300.0f);
+}
