@@ -80,10 +80,12 @@ void RunSelection(HostedGame* hosting)
                                   : screen.Island.Pressed ? &IslandRecipe
                                                           : nullptr;
         if (chosen) {
-            if (hosting)
+            if (hosting) {
                 PlayHostedRecipe(*chosen, hosting->Host());
-            else
+                gate.Shut();  // a shot held at the match's end starts no match for everyone
+            } else {
                 PlayRecipe(*chosen);
+            }
             redraw.Invalidate();
         }
         PresentFrame();

@@ -48,8 +48,8 @@ void DrawHostPanel(const HostedGame& game);
 void RunMapSelect();
 
 // The host's map selection: as RunMapSelect, and in every pass, drawn or
-// not, the host answers its guests (HostedGame::Wait); the map buttons act
-// only on a press begun on this screen (the press that led here may stand
-// over a map), and a chosen map's match is played with the guests
-// (RunHostedMatch).
+// not, the host answers its guests (HostedGame::Wait); the buttons act only
+// on a press begun on this screen, not on the press that led here (which
+// may stand over a map) nor on one held from a match's end, and a chosen
+// map's match is played with the guests (RunHostedMatch).
 void RunMapSelect(HostedGame& game);

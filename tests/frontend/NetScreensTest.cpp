@@ -261,30 +261,42 @@ TEST_F(NetScreensTest, HostedMapSelectionAnswersGuestsAndIgnoresTheHeldPress)
 }
 
 // Released and pressed again over a map, the host's selection plays it (with
-// no guest seated, a match as any other) and shows the selection again.
-TEST_F(NetScreensTest, HostedMapSelectionPlaysAMapOnAFreshPress)
+// no guest seated, a match as any other) and shows the selection again,
+// still hosting. A press still held when the match ends (a shot at its last
+// moment) starts no other match for everyone until it is released.
+TEST_F(NetScreensTest, HostedMapSelectionPlaysAMapOnAFreshPressOnly)
 {
     AllocateWorldGrids();
     const NetPlayOptions options = LoopbackOptions();
     HostedGame game(0, options);
     int matches = 0;
     MatchTestSeams.AfterSetUp = [&matches](MatchCombatants&) { ++matches; };
-    MatchTestSeams.AfterFrame = [](const MatchFrameReport&) {
-        HoldLeftAt(20, 20, false);
-        return false;  // one frame
-    };
+    MatchTestSeams.AfterFrame = [](const MatchFrameReport&) { return false; };  // one frame
     HoldLeftAt(400, 120, true);  // over "Canyon", held from before
+    int firstMatchAt = -1;
+    int matchesWhileHeld = -1;
     PassHook hook([&](int pass) {
         if (pass == 2)
             HoldLeftAt(400, 120, false);
         if (pass == 4)
             HoldLeftAt(400, 120, true);
-        return matches == 1 && pass > 8;
+        if (matches == 1 && firstMatchAt < 0)
+            firstMatchAt = pass;
+        if (firstMatchAt >= 0 && pass == firstMatchAt + 6) {
+            matchesWhileHeld = matches;
+            HoldLeftAt(400, 120, false);
+        }
+        if (firstMatchAt >= 0 && pass == firstMatchAt + 8)
+            HoldLeftAt(400, 120, true);
+        return matches == 2;
     });
     RunMapSelect(game);
+    GameInput->SetMouseButton(sf::Mouse::Left, false);
     ClearBullets();
     EXPECT_TRUE(hook.Done);
-    EXPECT_EQ(matches, 1);
+    EXPECT_EQ(firstMatchAt, 5) << "the first match: in the pass after the fresh press";
+    EXPECT_EQ(matchesWhileHeld, 1) << "a press held over from the match started another";
+    EXPECT_EQ(matches, 2);
     EXPECT_TRUE(game.Listening()) << "still hosting after the match";
 }
 
