@@ -1,6 +1,7 @@
 // Brimolund's entry point: answer --version and --help, check or play back a
 // recorded match, or open the shared objects, start up, hand over to the
-// main menu, and tear down in the reverse order when it returns.
+// main menu (hosting or joining first for --host and --join), and tear down
+// in the reverse order when it returns.
 #include "app/CommandLine.h"
 #include "app/ReplayCommands.h"
 #include "app/StartUp.h"
@@ -35,7 +36,9 @@ int main(int argc, char** argv)
     case CommandAction::Misused: std::fprintf(stderr, "brimolund: %s (see --help)\n", request.Problem.c_str()); return 2;
     case CommandAction::CheckReplay: return CheckReplayFile(request.File, std::cout, std::cerr);
     case CommandAction::Replay: InstallQuitSignals(); return PlayReplayFile(request.File);
-    case CommandAction::Play: break;
+    case CommandAction::Play:
+    case CommandAction::Host:
+    case CommandAction::Join: break;
     }
     if (!DisplayAvailable()) {
         std::fprintf(stderr, "brimolund: cannot open the X display (is DISPLAY set?)\n");
@@ -45,7 +48,15 @@ int main(int argc, char** argv)
     OpenSharedObjects();
     SetSoundVolumes();
     StartUp();
-    RunMainMenu();
+    MenuStart start;
+    if (request.Action == CommandAction::Host) {
+        start.Take = MenuStart::Path::Host;
+        start.Port = request.Port;
+    } else if (request.Action == CommandAction::Join) {
+        start.Take = MenuStart::Path::Join;
+        start.Address = request.Address;
+    }
+    RunMainMenu(start);
     CloseSharedObjects();
     return 0;
 }

@@ -1,9 +1,14 @@
 #include "frontend/MainMenu.h"
 
 #include "frontend/AboutPage.h"
+#include "frontend/HostedGame.h"
 #include "frontend/Instructions.h"
 #include "frontend/MapSelect.h"
+#include "frontend/PlayTogether.h"
 #include "frontend/ScreenFrame.h"
+#include "frontend/ScreenNotice.h"
+#include "frontend/ScreenText.h"
+#include "frontend/WaitingScreen.h"
 #include "platform/ScreenRedraw.h"
 #include "platform/DataLoaders.h"
 #include "platform/GameWindow.h"
@@ -30,24 +35,33 @@ MainMenuScreen::MainMenuScreen()
       Instructions(251.0f, 300.0f, "Instructions"),
       PlayGame(251.0f, 400.0f, "Play Game"),
       About(501.0f, 553.0f, "About"),
+      PlayTogether(251.0f, 500.0f, "Play Together"),
       BackgroundSprite(Background)
 {
 }
 
-void MainMenuScreen::Draw()
+void MainMenuScreen::Draw(const std::string& notice)
 {
     MakeWindowCurrent();
     DrawBackground(BackgroundSprite);
+    DrawPanel(WrapText(notice, ScreenLineSize, MenuNoticeWidth - 2.0f * PanelPadding, MenuNoticeLines),
+              ScreenLineSize, MenuNoticeX, MenuNoticeY, MenuNoticeWidth, OpaquePanel);
     About.UpdateAndDraw();
     PlayGame.UpdateAndDraw();
     Instructions.UpdateAndDraw();
+    PlayTogether.UpdateAndDraw();
 }
 
-void RunMainMenu()
+void RunMainMenu(const MenuStart& start, const NetPlayOptions& options)
 {
     MainMenuScreen screen;
     AboutPageOpener about;
     ScreenRedraw redraw;
+    ScreenNotice notice;
+    if (start.Take == MenuStart::Path::Host)
+        notice.Show(RunHosting(start.Port, options));
+    else if (start.Take == MenuStart::Path::Join)
+        notice.Show(RunJoining(start.Address, options));
     // Each pass: events; unless the screen is still (ScreenRedraw), drawing,
     // present, then the pressed button's screen, which the menu waits for.
     // The rectangles do not overlap, so at most one action is taken a pass.
@@ -55,12 +69,15 @@ void RunMainMenu()
     // in every pass: the page opens once per press, in the background, and
     // the menu never waits for it; finished openers are reaped in every pass.
     while (MainWindowOpen()) {
-        if (!redraw.Due(HandleScreenEvents())) {
+        bool changed = HandleScreenEvents();
+        if (notice.Update(GameInput->IsMouseButtonDown(sf::Mouse::Left)))
+            changed = true;
+        if (!redraw.Due(changed)) {
             about.Reap();
             WaitFrame();
             continue;
         }
-        screen.Draw();
+        screen.Draw(notice.Line());
         PresentFrame();
         if (screen.Instructions.Pressed) {
             RunInstructions();
@@ -69,6 +86,10 @@ void RunMainMenu()
         about.Update(screen.About.Pressed);
         if (screen.PlayGame.Pressed) {
             RunMapSelect();
+            redraw.Invalidate();
+        }
+        if (screen.PlayTogether.Pressed) {
+            RunPlayTogether(options);
             redraw.Invalidate();
         }
     }

@@ -1,6 +1,7 @@
 #include "frontend/MapRecipes.h"
 
 #include "match/MatchLoop.h"
+#include "match/NetMatch.h"
 #include "world/LevelFile.h"
 #include "world/TerrainEdits.h"
 
@@ -33,6 +34,12 @@ void PlayRecipe(const MapRecipe& recipe)
 {
     ApplyRecipe(recipe);
     RunMatch(recipe.StartX, recipe.StartZ, recipe.Name);
+}
+
+void PlayHostedRecipe(const MapRecipe& recipe, NetHost& host)
+{
+    ApplyRecipe(recipe);
+    RunHostedMatch(host, recipe.StartX, recipe.StartZ, recipe.Name);
 }
 
 void PlayCanyon() { PlayRecipe(CanyonRecipe); }

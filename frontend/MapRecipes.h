@@ -41,3 +41,9 @@ void PlayRecipe(const MapRecipe& recipe);
 void PlayCanyon();
 void PlayIce();
 void PlayIsland();
+
+class NetHost;
+
+// ApplyRecipe, then one match with the host's guests (RunHostedMatch),
+// recorded under the recipe's name.
+void PlayHostedRecipe(const MapRecipe& recipe, NetHost& host);

@@ -1,7 +1,10 @@
 #include "frontend/MapSelect.h"
 
+#include "frontend/ClickGate.h"
+#include "frontend/HostedGame.h"
 #include "frontend/MapRecipes.h"
 #include "frontend/ScreenFrame.h"
+#include "frontend/ScreenText.h"
 #include "platform/ScreenRedraw.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
@@ -26,30 +29,71 @@ void MapSelectScreen::Draw()
     Island.UpdateAndDraw();
 }
 
-void RunMapSelect()
+void DrawHostPanel(const HostedGame& game)
+{
+    const float inside = HostPanelWidth - 2.0f * PanelPadding;
+    std::vector<std::string> lines;
+    for (const std::string& line : game.SeatLines())
+        for (const std::string& wrapped : WrapText(line, ScreenLineSize, inside, 2))
+            lines.push_back(wrapped);
+    const std::size_t seatLines = lines.size();
+    DrawPanel(lines, ScreenLineSize, HostPanelX, HostPanelY, HostPanelWidth);
+    const float below = HostPanelY + PanelHeight(seatLines, ScreenLineSize) + 4.0f;
+    DrawPanel(WrapText(game.Notice(), ScreenSmallSize, inside, 2), ScreenSmallSize, HostPanelX, below, HostPanelWidth);
+}
+
+namespace {
+
+// The solo selection (no game hosted) and the host's.
+void RunSelection(HostedGame* hosting)
 {
     MapSelectScreen screen;
     ScreenRedraw redraw;
-    // Each pass: events; unless the screen is still (ScreenRedraw), drawing;
-    // "Back" leaves before presenting; a chosen map plays its match to the
-    // end; present. The button rectangles do not overlap, so at most one map
-    // is chosen a pass.
+    ClickGate gate;
+    if (!hosting)
+        gate.Update(false);  // the solo selection acts on any press, as always
+    // Each pass: events (and the host's guests); unless the screen is still
+    // (ScreenRedraw), drawing; "Back" leaves before presenting; a chosen
+    // map plays its match to the end; present. The button rectangles do not
+    // overlap, so at most one map is chosen a pass.
     while (MainWindowOpen()) {
-        if (!redraw.Due(HandleScreenEvents())) {
+        bool changed = HandleScreenEvents();
+        const bool leftHeld = GameInput->IsMouseButtonDown(sf::Mouse::Left);
+        const bool acting = gate.Update(leftHeld);
+        if (hosting && hosting->Wait(leftHeld))
+            changed = true;
+        if (!redraw.Due(changed)) {
             WaitFrame();
             continue;
         }
         screen.Draw();
+        if (hosting)
+            DrawHostPanel(*hosting);
+        if (!acting) {
+            PresentFrame();
+            continue;
+        }
         if (screen.Back.Pressed)
             return;
-        if (screen.Canyon.Pressed)
-            PlayCanyon();
-        if (screen.Ice.Pressed)
-            PlayIce();
-        if (screen.Island.Pressed)
-            PlayIsland();
-        if (screen.Canyon.Pressed || screen.Ice.Pressed || screen.Island.Pressed)
+        const MapRecipe* chosen = screen.Canyon.Pressed ? &CanyonRecipe
+                                  : screen.Ice.Pressed  ? &IceRecipe
+                                  : screen.Island.Pressed ? &IslandRecipe
+                                                          : nullptr;
+        if (chosen) {
+            if (hosting) {
+                PlayHostedRecipe(*chosen, hosting->Host());
+                gate.Shut();  // a shot held at the match's end starts no match for everyone
+            } else {
+                PlayRecipe(*chosen);
+            }
             redraw.Invalidate();
+        }
         PresentFrame();
     }
 }
+
+}  // namespace
+
+void RunMapSelect() { RunSelection(nullptr); }
+
+void RunMapSelect(HostedGame& game) { RunSelection(&game); }

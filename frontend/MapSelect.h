@@ -1,5 +1,8 @@
 // The map selection: "Back" and the three maps, each of which runs its recipe
-// and one match, after which the selection is shown again.
+// and one match, after which the selection is shown again. The host's map
+// selection is the same screen while the player hosts a network game: it
+// lists the guests, keeps the host answering them every pass, and plays
+// each match with them.
 #pragma once
 
 #include "frontend/MenuButton.h"
@@ -28,6 +31,25 @@ public:
     sf::Sprite BackgroundSprite;
 };
 
+class HostedGame;
+
+// Where the host's map selection lists its guests: a panel below the map
+// buttons, clear of "Back".
+constexpr float HostPanelX = 251.0f;
+constexpr float HostPanelY = 372.0f;
+constexpr float HostPanelWidth = 529.0f;
+
+// Draws what the host's map selection says about its guests: the port, who
+// joined, who is awaited, and the latest line while it stands.
+void DrawHostPanel(const HostedGame& game);
+
 // Runs the screen until "Back" is pressed (the frame of that pass is not
 // presented) or MainWindow is no longer open.
 void RunMapSelect();
+
+// The host's map selection: as RunMapSelect, and in every pass, drawn or
+// not, the host answers its guests (HostedGame::Wait); the buttons act only
+// on a press begun on this screen, not on the press that led here (which
+// may stand over a map) nor on one held from a match's end, and a chosen
+// map's match is played with the guests (RunHostedMatch).
+void RunMapSelect(HostedGame& game);

@@ -15,12 +15,15 @@ sf::Texture LoadScreenPicture(const std::string& path)
     return picture;
 }
 
-bool HandleScreenEvents()
+bool HandleScreenEvents() { return HandleScreenEvents(nullptr); }
+
+bool HandleScreenEvents(const std::function<bool(const sf::Event&)>& screenTakes)
 {
     bool any = false;
     sf::Event event{};
     while (PollWindowEvent(event)) {
-        HandleWindowEvent(event);
+        if (!screenTakes || !screenTakes(event))
+            HandleWindowEvent(event);
         any = true;
     }
     return any;

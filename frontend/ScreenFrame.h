@@ -6,6 +6,9 @@
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
+#include <SFML/Window/Event.hpp>
+
+#include <functional>
 #include <string>
 
 // A screen's picture from a data file (LoadPicture); a file that does not
@@ -17,6 +20,11 @@ sf::Texture LoadScreenPicture(const std::string& path);
 // (so GameInput sees it) and HandleWindowEvent (close, Escape, F, resize).
 // True when there was any.
 bool HandleScreenEvents();
+
+// The same, but each event goes to `screenTakes` first: an event it takes
+// (true) is the screen's own and the common rules do not see it (a typed
+// "f" in a text field is a letter, not the switch to full screen).
+bool HandleScreenEvents(const std::function<bool(const sf::Event&)>& screenTakes);
 
 // Makes MainWindow's OpenGL context current, when there is a window.
 void MakeWindowCurrent();

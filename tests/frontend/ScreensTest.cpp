@@ -6,6 +6,7 @@
 #include "frontend/Instructions.h"
 #include "frontend/MainMenu.h"
 #include "frontend/MapSelect.h"
+#include "frontend/ScreenText.h"
 #include "match/MatchLoop.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
@@ -209,6 +210,82 @@ TEST_F(ScreensTest, MainMenuButtonsStandWhereAPlayerFindsThem)
     MainMenuScreen screen;
     ExpectButtonsAt([&screen] { screen.Draw(); },
                     {{&screen.Instructions, 251, 300}, {&screen.PlayGame, 251, 400}, {&screen.About, 501, 553}});
+}
+
+// "Play Together" stands where the picture has room, under "Play Game" in
+// the column of the menu's buttons, and overlaps none of the three others:
+// one press presses one button.
+TEST_F(ScreensTest, PlayTogetherStandsUnderPlayGameAndPressesAlone)
+{
+    const auto dir = MakeTempDir("mainmenu-together");
+    WritePicture(dir / "images" / "menuback.png", BackgroundColour, 800, 600);
+    WritePicture(dir / "images" / "buttons.png", HoverColour, 299, 47);  // the main menu loads its own
+    WritePicture(dir / "images" / "buttonu.png", IdleColour, 299, 47);
+    ScopedDataDirectory inDir(dir);
+    MainMenuScreen screen;
+    EXPECT_EQ(screen.PlayTogether.Caption.getString().toAnsiString(), "Play Together");
+    ExpectButtonsAt([&screen] { screen.Draw(); }, {{&screen.PlayTogether, 251, 500}});
+    // Over each button in turn, the left button held: that one alone.
+    const std::vector<std::pair<const MenuButton*, sf::Vector2i>> buttons = {
+        {&screen.Instructions, {400, 320}}, {&screen.PlayGame, {400, 420}},
+        {&screen.PlayTogether, {400, 520}}, {&screen.About, {650, 575}},
+        {&screen.PlayTogether, {502, 546}},  // its corner beside "About"
+        {&screen.About, {540, 554}},         // and "About"'s beside it
+    };
+    for (const auto& [pressed, at] : buttons) {
+        SetMouse(at.x, at.y, true);
+        screen.Draw();
+        for (const MenuButton* button : {&screen.Instructions, &screen.PlayGame, &screen.PlayTogether, &screen.About})
+            EXPECT_EQ(button->Pressed, button == pressed)
+                << button->Caption.getString().toAnsiString() << " with the pointer at (" << at.x << ", " << at.y << ")";
+    }
+    // Its picture is the buttons' own, lit under the pointer.
+    SetMouse(400, 520, false);
+    screen.Draw();
+    EXPECT_TRUE(Near(ReadPixel(255, 542), HoverColour));
+    SetMouse(20, 20, false);
+    screen.Draw();
+    EXPECT_TRUE(Near(ReadPixel(255, 542), IdleColour));
+}
+
+// A notice on the main menu (why hosting or joining from the command line
+// ended) stands between the title and "Instructions", darkening the picture
+// there, and covers no button however long it is.
+TEST_F(ScreensTest, MainMenuNoticeStandsClearOfTheButtons)
+{
+    LoadTestFont();
+    const auto dir = MakeTempDir("mainmenu-notice");
+    WritePicture(dir / "images" / "menuback.png", BackgroundColour, 800, 600);
+    WritePicture(dir / "images" / "buttons.png", HoverColour, 299, 47);  // the main menu loads its own
+    WritePicture(dir / "images" / "buttonu.png", IdleColour, 299, 47);
+    ScopedDataDirectory inDir(dir);
+    MainMenuScreen screen;
+    SetMouse(20, 20, false);
+    const std::string longLine = "Refused by the host at 192.168.100.200:30610: it runs another build (" +
+                                 std::string(120, 'g') + " optimised; this game: clang 14.0.6, debug, with a long tail).";
+    screen.Draw(longLine);
+    const sf::Image picture = ReadWindow();
+    const sf::Color under = picture.getPixel(MenuNoticeX + 4, MenuNoticeY + 4);
+    EXPECT_LT(under.g, BackgroundColour.g / 2) << "the notice's panel";
+    EXPECT_FALSE(LitBox(picture, sf::IntRect(MenuNoticeX, MenuNoticeY, MenuNoticeWidth, 60)).width == 0.0f)
+        << "its lettering";
+    EXPECT_TRUE(LitBox(picture, sf::IntRect(0, 160, 800, 30)).width == 0.0f) << "the title's room is left alone";
+    for (const MenuButton* button : {&screen.Instructions, &screen.PlayGame, &screen.PlayTogether, &screen.About}) {
+        const int x = static_cast<int>(button->X);
+        const int y = static_cast<int>(button->Y);
+        for (const sf::Vector2i corner : {sf::Vector2i(x + 2, y + 2), sf::Vector2i(x + 296, y + 2), sf::Vector2i(x + 2, y + 44)})
+            EXPECT_TRUE(Near(picture.getPixel(corner.x, corner.y), IdleColour))
+                << button->Caption.getString().toAnsiString() << " at (" << corner.x << ", " << corner.y << ")";
+    }
+    EXPECT_TRUE(Near(picture.getPixel(700, 450), BackgroundColour));
+    // The buttons are drawn over the notice, so it must end above the first
+    // of them, or its lines would hide behind them: beside the buttons the
+    // picture is untouched from there down.
+    const float bottom = MenuNoticeY + PanelHeight(MenuNoticeLines, ScreenLineSize);
+    EXPECT_LE(bottom, screen.Instructions.Y);
+    for (int y = static_cast<int>(screen.Instructions.Y); y < 553; y += 3)
+        for (const int x : {static_cast<int>(MenuNoticeX) + 2, static_cast<int>(MenuNoticeX + MenuNoticeWidth) - 2})
+            EXPECT_TRUE(Near(picture.getPixel(x, y), BackgroundColour)) << "(" << x << ", " << y << ")";
 }
 
 TEST_F(ScreensTest, MapSelectButtonsStandWhereAPlayerFindsThem)
