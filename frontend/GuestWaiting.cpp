@@ -21,7 +21,12 @@ GuestWaiting::Step GuestWaiting::Take(const NetEvent& event)
     return {};
 }
 
-void GuestWaiting::MatchEnded() { Lobby.InMatch = false; }
+void GuestWaiting::MatchEnded(const std::optional<NetLobby>& lobby)
+{
+    if (lobby)
+        Lobby = *lobby;
+    Lobby.InMatch = false;
+}
 
 std::vector<std::string> GuestWaiting::PlaceLines() const
 {

@@ -7,6 +7,7 @@
 #include "net/NetEvents.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,9 @@ public:
     // One event of the guest's Poll, in order.
     Step Take(const NetEvent& event);
     // The guest's match ended and the link goes on: the host chooses a map
-    // again (its Lobby saying so may have gone to the match).
-    void MatchEnded();
+    // again, with the guests of `lobby` when the match heard a Lobby (its
+    // Lobby saying so may have gone to the match).
+    void MatchEnded(const std::optional<NetLobby>& lobby = std::nullopt);
 
     bool Joined() const { return Seat > 0; }
     // The places taken, the guest's own marked (GuestLobbyLines), once

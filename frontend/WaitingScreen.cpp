@@ -74,7 +74,7 @@ std::string RunJoining(const NetEndpoint& host, const NetPlayOptions& options)
             case GuestMatchEnd::HostLeft:
             case GuestMatchEnd::Diverged: return result.Line;
             }
-            state.MatchEnded();
+            state.MatchEnded(result.Lobby);
             redraw.Invalidate();
             gate.Shut();  // a shot held at the match's end is no click on "Back"
             break;

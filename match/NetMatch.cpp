@@ -225,6 +225,7 @@ public:
     std::optional<GuestMatchEnd> Outcome;
     std::string Line;
     std::optional<NetEnd> HostEnd;
+    std::optional<NetLobby> Lobby;
 
 private:
     bool Over(GuestMatchEnd how, const std::string& line)
@@ -275,6 +276,8 @@ private:
             } else if (const NetEnd* end = std::get_if<NetEnd>(&event.Message)) {
                 HostEnd = *end;
                 Ended = true;
+            } else if (const NetLobby* lobby = std::get_if<NetLobby>(&event.Message)) {
+                Lobby = *lobby;
             }
         }
     }
@@ -338,6 +341,6 @@ GuestMatchResult RunGuestMatch(NetGuest& guest, const NetStart& start)
     const int ending = frames.HostEnd ? frames.HostEnd->Winner : result.Winner >= 0 ? result.Winner : ReplayClosed;
     recorder.Finish(ending >= 0 ? ending : ReplayClosed, combatants);
     if (frames.Outcome)
-        return {*frames.Outcome, frames.Line};
-    return {GuestMatchEnd::Ended, {}};
+        return {*frames.Outcome, frames.Line, frames.Lobby};
+    return {GuestMatchEnd::Ended, {}, frames.Lobby};
 }

@@ -11,6 +11,7 @@
 #include "match/FrameLoop.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // The live match (RunMatch) with the host's guests: a Start to every seated
@@ -32,6 +33,9 @@ enum class GuestMatchEnd {
 struct GuestMatchResult {
     GuestMatchEnd End = GuestMatchEnd::Ended;
     std::string Line;  // what the screen says about it, e.g. "The host has left the game."
+    // The host's last word on who is there, when one came during the match
+    // (a guest joined or left meanwhile; the one after the End).
+    std::optional<NetLobby> Lobby;
 };
 
 // A guest's match, from the host's Start (the guest's link has just handed it

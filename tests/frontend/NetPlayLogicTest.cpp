@@ -253,6 +253,10 @@ TEST(GuestWaiting, FollowsTheLinkFromJoiningToAMatchAndAfter)
     state.Take(Message(NetLobby{0x02, true}));
     state.MatchEnded();  // the Lobby saying so went to the match
     EXPECT_EQ(state.StatusLine(), "Waiting for the host to choose a map.");
+    // A guest joined during the match: the match's last Lobby says who.
+    state.MatchEnded(NetLobby{0x03, false});
+    EXPECT_EQ(state.PlaceLines(), (std::vector<std::string>{"Player (the host)", "Player 2", "Player 3 (you)"}));
+    EXPECT_EQ(state.StatusLine(), "Waiting for the host to choose a map.");
     // Frames and Ends are the match's: nothing here.
     EXPECT_EQ(state.Take(Message(NetFrame{0, {1}})).Do, GuestWaiting::Next::Wait);
     EXPECT_EQ(state.Take(Message(NetEnd{0, 1})).Do, GuestWaiting::Next::Wait);
