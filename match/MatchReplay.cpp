@@ -212,18 +212,27 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader)
                        [&frames] { return frames.Seconds(); }};
     double playSeconds = 0.0;
     KeptDigests kept;
-    const FrameSink compare = [&check, &frames, &playSeconds, &kept](const FrameDone& done) {
+    // Frames of a run passed over: a paused match with nothing read is the
+    // same in each of them (only its view would scroll), so the check need
+    // not play them one by one.
+    std::uint64_t skipped = 0;
+    const FrameSink compare = [&](const FrameDone& done) {
         if (!done.Events.Paused)
             playSeconds += static_cast<double>(done.FrameSeconds);
         const std::string differs = FrameDifference(frames, done, kept);
-        if (differs.empty())
+        if (differs.empty()) {
+            if (done.Events.Paused && done.Events.Handled.empty())
+                skipped += reader.SkipRun();
             return true;
+        }
         check.Same = false;
-        check.Difference = "frame " + std::to_string(done.Frame) + ": " + differs;
+        check.Difference = "frame " + std::to_string(static_cast<std::uint64_t>(done.Frame) + skipped) + ": " + differs;
         return false;
     };
     const MatchFramesResult result = PlayMatchFrames(*combatants, source, {compare}, nullptr);
-    check.Frames = result.Frames;
+    const std::uint64_t played = static_cast<std::uint64_t>(result.Frames) + skipped;
+    check.Frames = played;
+    check.Played = static_cast<std::uint64_t>(result.Frames);
     check.Statistics = Statistics(*combatants);
     if (!check.Same)
         return check;
@@ -232,13 +241,13 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader)
         ReplayFrame more;
         if (reader.Next(more)) {
             check.Same = false;
-            check.Difference = "frame " + std::to_string(result.Frames) + ": the match ended after frame " +
-                               std::to_string(result.Frames - 1) + ", the recording goes on";
+            check.Difference = "frame " + std::to_string(played) + ": the match ended after frame " +
+                               std::to_string(played - 1) + ", the recording goes on";
             return check;
         }
     }
     if (reader.Outcome() == ReplayOutcome::Cut) {
-        check.Outcome = "cut at frame " + std::to_string(result.Frames);
+        check.Outcome = "cut at frame " + std::to_string(played);
         return check;
     }
     if (reader.Outcome() != ReplayOutcome::Whole || !reader.End()) {

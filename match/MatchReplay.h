@@ -13,6 +13,7 @@
 
 #include "replay/ReplayReader.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@ void PlayBackMatch(ReplayReader& reader);
 
 struct ReplayCheck {
     bool Same = true;
-    int Frames = 0;         // frames replayed
+    std::uint64_t Frames = 0;  // frames replayed
+    // Of them, those the check played one by one: a run of paused frames
+    // that read nothing new is passed over whole.
+    std::uint64_t Played = 0;
     // How the recording ends: "Player Wins", "Bot2 Wins", "closed",
     // "recording full", or "cut at frame N" for a cut file.
     std::string Outcome;

@@ -319,7 +319,7 @@ GuestMatchResult RunGuestMatch(NetGuest& guest, const NetStart& start)
     if (!problem.empty()) {
         std::cerr << "brimolund: the host's match cannot be set up (" << problem << "); this game leaves" << std::endl;
         guest.Send(NetBye{NetByeReason::Left});
-        return {GuestMatchEnd::HostLeft, "The host sent a match this game cannot set up."};
+        return {GuestMatchEnd::HostLeft, "The host sent a match this game cannot set up.", std::nullopt};
     }
     // Set-up as the host's: its world and bullets, the combatants from the
     // start point, this screen's own camera following the guest's place.

@@ -258,6 +258,14 @@ bool FrameDecoder::Next(ReplayFrame& frame)
     return problem.empty() || Fail(problem);
 }
 
+std::uint64_t FrameDecoder::SkipRun()
+{
+    const std::uint64_t skipped = RunLeft;
+    RunGiven += RunLeft;
+    RunLeft = 0;
+    return skipped;
+}
+
 // A run's frames share its duration: each gets the quotient, the first
 // `remainder` of them a microsecond more.
 bool FrameDecoder::RunFrame(ReplayFrame& frame)

@@ -72,6 +72,8 @@ public:
     bool Next(ReplayFrame& frame);
     // True when every byte of every stream was read and no run is left over.
     bool Done() const;
+    // Passes over the rest of the current run: how many frames it skipped.
+    std::uint64_t SkipRun();
     const std::string& Why() const { return Problem; }
 
 private:

@@ -239,6 +239,15 @@ bool ReplayReader::Next(ReplayFrame& frame)
     return false;
 }
 
+std::uint64_t ReplayReader::SkipRun()
+{
+    if (State != ReplayOutcome::Reading || !Block)
+        return 0;
+    const std::uint64_t skipped = Block->SkipRun();
+    Frames += static_cast<std::uint32_t>(skipped);
+    return skipped;
+}
+
 ReplayOutcome ReadThrough(ReplayReader& reader, const std::function<void(const ReplayFrame&)>& each)
 {
     ReplayFrame frame;

@@ -51,6 +51,11 @@ public:
     // longer Reading.
     bool Next(ReplayFrame& frame);
 
+    // Passes over the frames left of the run the last frame came from, each
+    // like that frame (FrameCoding.h): how many. A check of a paused match
+    // has nothing to play in them, however many billion a crafted file holds.
+    std::uint64_t SkipRun();
+
     ReplayOutcome Outcome() const { return State; }
     // One line naming the file: why it was refused, or where it is cut;
     // empty while reading and for a whole file.

@@ -79,10 +79,12 @@ TEST(CommandLine, HostTakesAPortAndJoinAnAddress)
     for (const Case& c : cases) {
         const CommandRequest request = ParseCommandLine(c.Arguments);
         EXPECT_EQ(request.Action, c.Action) << c.Arguments.back();
-        if (c.Action == CommandAction::Host)
+        if (c.Action == CommandAction::Host) {
             EXPECT_EQ(request.Port, c.Port) << c.Arguments.back();
-        if (c.Action == CommandAction::Join)
+        }
+        if (c.Action == CommandAction::Join) {
             EXPECT_EQ(request.Address, c.Address) << c.Arguments.back();
+        }
         EXPECT_EQ(request.Problem, "") << c.Arguments.back();
     }
 }

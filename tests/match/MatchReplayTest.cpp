@@ -256,6 +256,24 @@ TEST_F(MatchReplayTest, ARecordedMatchReplaysToTheSameStateEveryFrame)
     EXPECT_EQ(check.Outcome, "closed");
 }
 
+// A long pause is one run in the recording, and the check passes over it
+// whole instead of playing its frames one by one: a crafted file of billions
+// of paused frames in a few bytes checks as fast as a short one.
+TEST_F(MatchReplayTest, ALongPauseIsCheckedWithoutPlayingItsFramesOneByOne)
+{
+    // (Each paused frame of the live match waits for the display's next
+    // one: 400 frames take the test about 7 s.)
+    std::vector<Step> steps(400);
+    for (Step& step : steps)
+        step.Seconds = 0.001f;
+    steps[5].Events = {Event(sf::Event::KeyPressed, sf::Keyboard::P)};
+    steps[390].Events = {Event(sf::Event::KeyPressed, sf::Keyboard::P)};
+    const ReplayCheck check = Check(PlayRecorded(steps));
+    EXPECT_TRUE(check.Same) << check.Difference;
+    EXPECT_EQ(check.Frames, steps.size());
+    EXPECT_LT(check.Played, 50u) << "the pause's run played frame by frame";
+}
+
 // A recording changed in what a frame read, or in what its end says, replays
 // the same up to that frame and is caught there (or where the change first
 // shows).
