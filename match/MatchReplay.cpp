@@ -202,7 +202,7 @@ std::vector<std::string> Statistics(const MatchCombatants& c)
 
 }  // namespace
 
-ReplayCheck CheckRecordedMatch(ReplayReader& reader)
+ReplayCheck CheckRecordedMatch(ReplayReader& reader, bool everyFrame)
 {
     ReplayCheck check;
     std::optional<MatchCombatants> combatants;
@@ -221,7 +221,7 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader)
             playSeconds += static_cast<double>(done.FrameSeconds);
         const std::string differs = FrameDifference(frames, done, kept);
         if (differs.empty()) {
-            if (done.Events.Paused && done.Events.Handled.empty())
+            if (!everyFrame && done.Events.Paused && done.Events.Handled.empty())
                 skipped += reader.SkipRun();
             return true;
         }

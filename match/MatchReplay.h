@@ -44,5 +44,7 @@ struct ReplayCheck {
 // Replays every frame without a window and compares: the values of rand()
 // drawn in every frame, the combatants and bullets and the world where the
 // recording keeps their digests, the end and its winner. Stops at the first
-// frame that differs.
-ReplayCheck CheckRecordedMatch(ReplayReader& reader);
+// frame that differs. A run of paused frames that read nothing new is passed
+// over whole (the match is the same in each; only the view would scroll),
+// unless `everyFrame` asks for each to be played (a test of the view).
+ReplayCheck CheckRecordedMatch(ReplayReader& reader, bool everyFrame = false);

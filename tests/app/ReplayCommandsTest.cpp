@@ -48,6 +48,14 @@ std::string Bytes(const std::string& bytes, const std::filesystem::path& dir, co
     return (dir / name).string();
 }
 
+// The verdict of a check's output, its first line, without the lines of
+// statistics that follow a "replay ok".
+std::string Verdict(const std::string& out)
+{
+    const std::size_t end = out.find('\n');
+    return end == std::string::npos ? out : out.substr(0, end + 1);
+}
+
 }  // namespace
 
 TEST(CheckReplay, TheKeptRecordingsReplayAsRecorded)
@@ -55,7 +63,18 @@ TEST(CheckReplay, TheKeptRecordingsReplayAsRecorded)
     for (const char* map : {"canyon", "island"}) {
         const Outcome outcome = Check((Golden / (std::string(map) + ".replay")).string());
         EXPECT_EQ(outcome.Status, 0) << map << ": " << outcome.Out << outcome.Said;
-        EXPECT_EQ(outcome.Out, "replay ok: 720 frames, closed\n") << map;
+        EXPECT_EQ(Verdict(outcome.Out), "replay ok: 720 frames, closed\n") << map;
+        // A line a place after the verdict: who played it and what it did.
+        std::istringstream lines(outcome.Out.substr(Verdict(outcome.Out).size()));
+        std::string line;
+        for (const char* place : {"Player: human, ", "Bot1: bot, ", "Bot2: bot, ", "Bot3: bot, "}) {
+            ASSERT_TRUE(std::getline(lines, line)) << map << ": " << outcome.Out;
+            EXPECT_EQ(line.rfind(place, 0), 0u) << line;
+            EXPECT_NE(line.find(" shots, "), std::string::npos) << line;
+            EXPECT_NE(line.find(" blasts, "), std::string::npos) << line;
+            EXPECT_NE(line.find(" hits taken, health "), std::string::npos) << line;
+        }
+        EXPECT_FALSE(std::getline(lines, line)) << "more than four places: " << outcome.Out;
     }
 }
 
@@ -115,7 +134,7 @@ TEST(CheckReplay, StatusAndLinesForEachOutcome)
         if (c.Status == 1) {
             EXPECT_EQ(outcome.Out.rfind(c.Out, 0), 0u) << c.What << ": " << outcome.Out;
         } else {
-            EXPECT_EQ(outcome.Out, c.Out) << c.What;
+            EXPECT_EQ(Verdict(outcome.Out), c.Out) << c.What;
         }
         if (!c.Said.empty()) {
             EXPECT_NE(outcome.Said.find(c.Said), std::string::npos) << c.What << ": " << outcome.Said;
@@ -162,7 +181,7 @@ TEST(CheckReplay, CutsAtAndInsideEveryRecordPassUpToTheirCut)
         const Outcome outcome = Check(Bytes(bytes.substr(0, cut.Length), dir, "cut.replay"));
         const std::string frameCount = std::to_string(cut.Frames);
         EXPECT_EQ(outcome.Status, 0) << "cut at byte " << cut.Length << ": " << outcome.Said;
-        EXPECT_EQ(outcome.Out, "replay ok: " + frameCount + " frames, cut at frame " + frameCount + "\n")
+        EXPECT_EQ(Verdict(outcome.Out), "replay ok: " + frameCount + " frames, cut at frame " + frameCount + "\n")
             << "cut at byte " << cut.Length;
         EXPECT_NE(outcome.Said.find("is cut "), std::string::npos) << outcome.Said;
     }

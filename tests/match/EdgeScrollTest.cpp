@@ -207,7 +207,7 @@ TEST_F(EdgeScrollTest, TheReplayedViewStandsWhereThePlayedOneStood)
     ClearBullets();
     {
         ReplayReader reader(recording.string());
-        const ReplayCheck check = CheckRecordedMatch(reader);
+        const ReplayCheck check = CheckRecordedMatch(reader, true);
         EXPECT_TRUE(check.Same) << check.Difference;
     }
     EXPECT_EQ(SceneCamera, playedView);
@@ -224,6 +224,6 @@ TEST_F(EdgeScrollTest, TheReplayedViewStandsWhereThePlayedOneStood)
     }
     ClearBullets();
     ReplayReader reader(changed.string());
-    EXPECT_TRUE(CheckRecordedMatch(reader).Same) << "the view is not part of the check";
+    EXPECT_TRUE(CheckRecordedMatch(reader, true).Same) << "the view is not part of the check";
     EXPECT_NEAR(SceneCamera.FocusX, 10.0f, 1e-4f) << "without the leaving, only the lost keyboard stops it";
 }

@@ -333,6 +333,7 @@ TEST_F(NetLoopback, AGuestLeavesAHostThatBreaksTheProtocol)
             host->Send(packet);
         while (guest.State() != NetGuest::Stage::Closed && Clock::now() < end)
             poll();
+        poll();  // what came after a Start waits for the Poll after it
         const std::vector<NetEvent> left = EventsOf(events, NetEventKind::Left);
         ASSERT_EQ(left.size(), 1u) << report.str();
         EXPECT_EQ(left[0].Why, NetLeaveReason::Malformed);
