@@ -183,7 +183,8 @@ public:
         if (Outcome)
             return false;
         if (Queue.empty()) {
-            if (Ended)
+            // Every frame the host sent before it ended or went is played.
+            if (Ended || HostGone)
                 return false;
             SendInput();
             read.Hold = true;
@@ -226,6 +227,7 @@ public:
     std::string Line;
     std::optional<NetEnd> HostEnd;
     std::optional<NetLobby> Lobby;
+    bool HostGone = false;  // the link is over: the host left, closed or went silent
 
 private:
     bool Over(GuestMatchEnd how, const std::string& line)
@@ -257,7 +259,7 @@ private:
     {
         for (const NetEvent& event : Guest.Poll()) {
             if (event.Kind == NetEventKind::Left || event.Kind == NetEventKind::Refused) {
-                Over(GuestMatchEnd::HostLeft, "The host has left the game.");
+                HostGone = true;
                 return;
             }
             if (event.Kind != NetEventKind::Message)
@@ -340,6 +342,10 @@ GuestMatchResult RunGuestMatch(NetGuest& guest, const NetStart& start)
         &view);
     const int ending = frames.HostEnd ? frames.HostEnd->Winner : result.Winner >= 0 ? result.Winner : ReplayClosed;
     recorder.Finish(ending >= 0 ? ending : ReplayClosed, combatants);
+    if (!frames.Outcome && frames.HostGone) {
+        std::cerr << "brimolund: The host has left the game." << std::endl;
+        return {GuestMatchEnd::HostLeft, "The host has left the game.", frames.Lobby};
+    }
     if (frames.Outcome)
         return {*frames.Outcome, frames.Line, frames.Lobby};
     return {GuestMatchEnd::Ended, {}, frames.Lobby};

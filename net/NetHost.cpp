@@ -62,12 +62,29 @@ NetHost::~NetHost()
 {
     if (!Host)
         return;
+    // Seated guests get everything still queued for them (a match's last
+    // frames and its End), then the Bye, then the disconnect: ENet sends the
+    // disconnect once the queue is out. The host waits for that a short while
+    // (ClosingMs), never longer; newcomers are cut off at once.
+    bool waiting = false;
     for (std::size_t i = 0; i < NetHostPeers; ++i) {
         ENetPeer* peer = &Host->peers[i];
-        if (Peers[i].Is == Stage::Seated)
-            SendBye(peer, NetByeReason::Closed);
-        else if (peer->state != ENET_PEER_STATE_DISCONNECTED)
+        if (Peers[i].Is == Stage::Seated) {
+            SendNetPacket(peer, NetStreamChannel, WriteNetMessage(NetBye{NetByeReason::Closed}));
+            enet_peer_disconnect_later(peer, DisconnectData(NetLeaveReason::Closed));
+            waiting = true;
+        } else if (peer->state != ENET_PEER_STATE_DISCONNECTED) {
             enet_peer_disconnect_now(peer, DisconnectData(NetLeaveReason::Closed));
+        }
+    }
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ClosingMs);
+    while (waiting && Clock::now() < end) {
+        ENetEvent event = {};
+        if (enet_host_service(Host.get(), &event, 10) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+        waiting = false;
+        for (std::size_t i = 0; i < NetHostPeers; ++i)
+            waiting = waiting || (Peers[i].Is == Stage::Seated && Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED);
     }
     enet_host_flush(Host.get());
 }

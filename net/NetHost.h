@@ -39,6 +39,10 @@ constexpr std::size_t NetHostPeers = NetMaxGuests + 4;
 // to be told the game is full.
 constexpr std::size_t NetPeersPerAddress = 4;
 
+// The longest a closing host waits for its guests to take what it still had
+// for them.
+constexpr int ClosingMs = 1000;
+
 struct NetHostOptions {
     std::uint16_t Port = NetDefaultPort;  // 0: a free port the system picks (tests)
     bool LoopbackOnly = false;            // listen on 127.0.0.1 only (tests); the game listens on every address
@@ -50,7 +54,9 @@ public:
     // Opens the port; a port that cannot be opened is one line, and a host
     // that is not Listening and whose Poll gives nothing.
     NetHost(const NetIdentity& identity, const NetHostOptions& options = {}, std::ostream& report = std::cerr);
-    // Tells every guest the game is closed (Bye) and closes the port.
+    // Tells every guest the game is closed (Bye, after whatever is still
+    // queued for it), waits at most ClosingMs for them to have it, and
+    // closes the port.
     ~NetHost();
     NetHost(const NetHost&) = delete;
     NetHost& operator=(const NetHost&) = delete;
