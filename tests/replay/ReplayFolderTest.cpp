@@ -37,29 +37,6 @@ unsigned ModeOf(const fs::path& path)
     return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
-// 11:30:05 on 17 Dec 2026, in UTC.
-std::time_t SampleTime()
-{
-    std::tm moment{};
-    moment.tm_year = 2026 - 1900;
-    moment.tm_mon = 11;
-    moment.tm_mday = 17;
-    moment.tm_hour = 11;
-    moment.tm_min = 30;
-    moment.tm_sec = 5;
-    return ::timegm(&moment);
-}
-
-// The local time zone is UTC while alive.
-class UtcZone {
-public:
-    UtcZone() { ::tzset(); }
-    ~UtcZone() { ::tzset(); }
-
-private:
-    ScopedEnv Zone{"TZ", "UTC"};
-};
-
 // Sets the time a file (or a link itself) was last written.
 void Written(const fs::path& path, std::time_t when)
 {

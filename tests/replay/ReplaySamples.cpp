@@ -398,3 +398,15 @@ FileSizeLimit::~FileSizeLimit()
     ::setrlimit(RLIMIT_FSIZE, &Previous);
     std::signal(SIGXFSZ, PreviousHandler);
 }
+
+std::time_t SampleTime()
+{
+    std::tm moment{};
+    moment.tm_year = 2026 - 1900;
+    moment.tm_mon = 11;
+    moment.tm_mday = 17;
+    moment.tm_hour = 11;
+    moment.tm_min = 30;
+    moment.tm_sec = 5;
+    return ::timegm(&moment);
+}

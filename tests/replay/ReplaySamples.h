@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -119,6 +120,20 @@ public:
 private:
     std::string Name;
     std::optional<std::string> Previous;
+};
+
+// 11:30:05 on 17 Dec 2026, in UTC: the start of the replay folder's
+// sample recordings.
+std::time_t SampleTime();
+
+// The local time zone is UTC while alive.
+class UtcZone {
+public:
+    UtcZone() { ::tzset(); }
+    ~UtcZone() { ::tzset(); }
+
+private:
+    ScopedEnv Zone{"TZ", "UTC"};
 };
 
 // Files of this process may grow to no more than `bytes` while alive (writes

@@ -23,29 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// 11:30:05 on 17 Dec 2026, in UTC.
-std::time_t SampleTime()
-{
-    std::tm moment{};
-    moment.tm_year = 2026 - 1900;
-    moment.tm_mon = 11;
-    moment.tm_mday = 17;
-    moment.tm_hour = 11;
-    moment.tm_min = 30;
-    moment.tm_sec = 5;
-    return ::timegm(&moment);
-}
-
-// The local time zone is UTC while alive.
-class UtcZone {
-public:
-    UtcZone() { ::tzset(); }
-    ~UtcZone() { ::tzset(); }
-
-private:
-    ScopedEnv Zone{"TZ", "UTC"};
-};
-
 // A writer told to record and then fed a match: what it said on its report
 // ("opened" first when `open` succeeded).
 std::string RecordMatch(ReplayWriter& writer, std::ostringstream& report, const std::function<bool()>& open)
