@@ -351,13 +351,25 @@ TEST(NetMatch, AGuestLeavesWhenAFrameDiffersFromTheHosts)
 }
 
 // Three guests, each a program of its own, fill the bots' places: all four
-// places are played by people, and all four record the same match.
+// places are played by people, and all four record the same match. Each
+// guest starts once the one before it is seated: SFML 2.5 waits, while it
+// creates a window, until the window is seen at least in part, and a window
+// created before another of the same size and place but mapped after it is
+// never seen (windows stack in the order they are created), so two guests
+// started at once on one display without a window manager could wait
+// forever.
 TEST(NetMatch, AHostWithThreeGuestsFillsEveryPlace)
 {
     HostWithGuest game("net-match-three");
+    const auto everyoneSaid = [&game] {
+        return game.HostSaid.str() + ReadBytes(game.Dir / "guest.out") + ReadBytes(game.Dir / "guest2.out") +
+               ReadBytes(game.Dir / "guest3.out");
+    };
+    ASSERT_TRUE(game.Joined()) << everyoneSaid();
     GuestHalf second(game.Hosting->Port(), game.Dir / "guest2", game.Dir / "guest2.out");
+    ASSERT_TRUE(game.Joined()) << everyoneSaid();
     GuestHalf third(game.Hosting->Port(), game.Dir / "guest3", game.Dir / "guest3.out");
-    ASSERT_TRUE(game.Joined(3)) << ReadBytes(game.Dir / "guest.out");
+    ASSERT_TRUE(game.Joined()) << everyoneSaid();
     game.Play(180);
     std::string said;
     EXPECT_EQ(game.Close(said), 0) << said;

@@ -217,6 +217,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // every line kept, even if the test kills it
     const std::optional<std::uint16_t> port = ParseNetPort(argv[1], std::cerr);
     if (!port)
         return 2;
