@@ -40,25 +40,9 @@ const sf::Event Gained = Event(sf::Event::GainedFocus);
 
 constexpr float FrameSeconds = 0.1f;  // a step of 1 unit at 10 units a second
 
-class EdgeScrollTest : public ::testing::Test {
+class EdgeScrollTest : public CanyonMatchTest {
 protected:
-    void SetUp() override
-    {
-        OpenTestWindow();
-        ClearWorld();
-        ASSERT_TRUE(LoadTestMap(CanyonRecipe));
-        ClearBullets();
-        ::setenv("XDG_STATE_HOME", State.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        MatchTestSeams = MatchSeams();
-        FrameTimeSource = nullptr;
-        GameInput->ReleaseAll();
-        GameInput->SetMousePosition(400, 300);
-        ClearBullets();
-        ::setenv("XDG_STATE_HOME", (std::filesystem::temp_directory_path() / "brimolund-test-state").c_str(), 1);
-    }
+    EdgeScrollTest() : CanyonMatchTest("edge-scroll-state") {}
 
     // Plays a match paused by P in its first frame, with the pointer at the
     // picture's right edge in every frame and these events; the window's
@@ -103,8 +87,6 @@ protected:
         EXPECT_EQ(files.size(), 1u);
         return files.empty() ? std::filesystem::path() : files.front();
     }
-
-    const std::filesystem::path State = MakeTempDir("edge-scroll-state");
 };
 
 // Which frames scrolled: the focus's steps from frame to frame, 1 or 0.

@@ -1,6 +1,11 @@
 #include "MatchFixtures.h"
 
+#include "combat/Bullet.h"
+#include "frontend/MapRecipes.h"
+#include "match/FrameClock.h"
+#include "match/MatchLoop.h"
 #include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 #include "support/TestSupport.h"
 
 #include <SFML/OpenGL.hpp>
@@ -106,7 +111,12 @@ bool LoadTestMap(const MapRecipe& recipe)
     return true;
 }
 
+#include "combat/Bullet.h"
+#include "frontend/MapRecipes.h"
+#include "match/FrameClock.h"
+#include "match/MatchLoop.h"
 #include "platform/GameWindow.h"
+#include "platform/SharedObjects.h"
 
 #include <SFML/System/Sleep.hpp>
 
@@ -127,4 +137,21 @@ void ResizeTestWindow(unsigned int width, unsigned int height)
     while (PollWindowEvent(event)) {
     }
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+}
+
+void CanyonMatchTest::SetUp()
+{
+    OpenTestWindow();
+    ClearWorld();
+    ASSERT_TRUE(LoadTestMap(CanyonRecipe));
+    ClearBullets();
+}
+
+void CanyonMatchTest::TearDown()
+{
+    MatchTestSeams = MatchSeams();
+    FrameTimeSource = nullptr;
+    GameInput->ReleaseAll();
+    GameInput->SetMousePosition(400, 300);
+    ClearBullets();
 }

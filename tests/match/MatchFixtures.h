@@ -7,7 +7,9 @@
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 // Allocates the grids and empties them: no block, nothing exposed or
@@ -44,3 +46,19 @@ bool LoadTestMap(const struct MapRecipe& recipe);
 // reported that size back, so that no late Resized event of an earlier
 // size is still queued; then sets the viewport to it.
 void ResizeTestWindow(unsigned int width, unsigned int height);
+
+// Tests that play matches on Canyon: the test window open, Canyon loaded, no
+// bullets, and what they play recorded into a state folder of their own,
+// State. Afterwards the match's seams, its clock, the hands and the state
+// folder are back as every other test expects them.
+class CanyonMatchTest : public ::testing::Test {
+protected:
+    explicit CanyonMatchTest(const std::string& stateName) : State(MakeTempDir(stateName)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::filesystem::path State;
+
+private:
+    const ScopedEnv StateVariable{"XDG_STATE_HOME", State.c_str()};
+};

@@ -115,24 +115,9 @@ void BulletsOn(int owner, const std::vector<int>& targets)
             FireBullet(starts[target][0], -4.0f, starts[target][1], 0.0f, 1.0f, owner);
 }
 
-class MatchReplayTest : public ::testing::Test {
+class MatchReplayTest : public CanyonMatchTest {
 protected:
-    void SetUp() override
-    {
-        OpenTestWindow();
-        ClearWorld();
-        ASSERT_TRUE(LoadTestMap(CanyonRecipe));
-        ClearBullets();
-        ::setenv("XDG_STATE_HOME", State.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        MatchTestSeams = MatchSeams();
-        FrameTimeSource = nullptr;
-        GameInput->ReleaseAll();
-        ClearBullets();
-        ::setenv("XDG_STATE_HOME", (fs::temp_directory_path() / "brimolund-test-state").c_str(), 1);
-    }
+    MatchReplayTest() : CanyonMatchTest("replay-state") {}
 
     // Plays RunMatch over the steps (fewer when the match is won first) from
     // (startX, startZ), recorded as a match on `map`, and returns the path
@@ -217,7 +202,6 @@ protected:
         return path;
     }
 
-    const fs::path State = MakeTempDir("replay-state");
     std::vector<sf::Event> Pending;
     int Played = 0;
 };
@@ -503,9 +487,7 @@ TEST_F(MatchReplayTest, RecordingIsOffOnlyWithZero)
         EXPECT_EQ(said.str(), c.Said);
     }
 
-    const char* previous = std::getenv("BRIMOLUND_RECORD");
-    const std::string kept = previous ? previous : "";
-    ::setenv("BRIMOLUND_RECORD", "0", 1);
+    const ScopedEnv recordNothing("BRIMOLUND_RECORD", "0");
     {
         MatchRecorder recorder("canyon", CanyonRecipe.StartX, CanyonRecipe.StartZ);
         EXPECT_FALSE(recorder.Recording());
@@ -516,10 +498,6 @@ TEST_F(MatchReplayTest, RecordingIsOffOnlyWithZero)
     MatchTestSeams.PollEvent = [](sf::Event&) { return false; };
     MatchTestSeams.AfterFrame = [&](const MatchFrameReport&) { return ++frames < steps.size(); };
     RunMatch(CanyonRecipe.StartX, CanyonRecipe.StartZ, "canyon");
-    if (previous)
-        ::setenv("BRIMOLUND_RECORD", kept.c_str(), 1);
-    else
-        ::unsetenv("BRIMOLUND_RECORD");
     EXPECT_EQ(frames, steps.size());
     EXPECT_FALSE(fs::exists(Folder())) << "no folder, no file";
 }

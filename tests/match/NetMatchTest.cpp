@@ -132,7 +132,6 @@ public:
                            const std::vector<std::pair<std::string, std::string>>& guestEnvironment = {})
         : Dir(MakeTempDir(name)), HostState(Dir / "host"), GuestState(Dir / "guest")
     {
-        ::setenv("XDG_STATE_HOME", HostState.c_str(), 1);
         Hosting.emplace(NetIdentity{BRIMOLUND_VERSION, ThisBuild()}, NetHostOptions{0, true}, HostSaid);
         Guest.emplace(Hosting->Port(), GuestState, Dir / "guest.out", guestBuild, guestEnvironment);
     }
@@ -140,7 +139,6 @@ public:
     {
         MatchTestSeams = MatchSeams();
         FrameTimeSource = nullptr;
-        ::unsetenv("XDG_STATE_HOME");
     }
 
     // `count` guests' Hellos answered and seated within 30 s.
@@ -197,6 +195,7 @@ public:
     fs::path Dir;
     fs::path HostState;
     fs::path GuestState;
+    const ScopedEnv HostStateVariable{"XDG_STATE_HOME", HostState.c_str()};
     std::ostringstream HostSaid;  // the host's lines
     std::optional<NetHost> Hosting;
     std::optional<GuestHalf> Guest;

@@ -367,24 +367,6 @@ void ExpectSameRecording(const WholeRecording& a, const WholeRecording& b)
     }
 }
 
-ScopedEnv::ScopedEnv(const char* name, const char* value) : Name(name)
-{
-    if (const char* previous = std::getenv(name))
-        Previous = previous;
-    if (value)
-        ::setenv(name, value, 1);
-    else
-        ::unsetenv(name);
-}
-
-ScopedEnv::~ScopedEnv()
-{
-    if (Previous)
-        ::setenv(Name.c_str(), Previous->c_str(), 1);
-    else
-        ::unsetenv(Name.c_str());
-}
-
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
 {
     ::getrlimit(RLIMIT_FSIZE, &Previous);

@@ -9,6 +9,7 @@
 #include "replay/ReplayReader.h"
 #include "replay/ReplayRecording.h"
 #include "replay/ReplayRecords.h"
+#include "support/TestSupport.h"
 
 #include <sys/resource.h>
 
@@ -108,19 +109,6 @@ bool SameFrame(const ReplayFrame& a, const ReplayFrame& b);
 // outcome and line are not compared.
 void ExpectSameRecording(const WholeRecording& a, const WholeRecording& b);
 void ExpectSameStart(const ReplayStart& a, const ReplayStart& b);
-
-// Sets (or, with nullptr, unsets) an environment variable while alive.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string Name;
-    std::optional<std::string> Previous;
-};
 
 // 11:30:05 on 17 Dec 2026, in UTC: the start of the replay folder's
 // sample recordings.

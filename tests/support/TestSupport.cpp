@@ -154,6 +154,24 @@ void SendWindowEvents(const std::vector<std::string>& events)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : Name(name)
+{
+    if (const char* previous = std::getenv(name))
+        Previous = previous;
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (Previous)
+        ::setenv(Name.c_str(), Previous->c_str(), 1);
+    else
+        ::unsetenv(Name.c_str());
+}
+
 std::filesystem::path MakeTempDir(const std::string& name)
 {
     const auto dir = std::filesystem::temp_directory_path() /

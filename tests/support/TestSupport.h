@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +86,20 @@ void SendWindowEvents(const std::vector<std::string>& events);
 
 // A fresh empty directory under the system's temporary directory.
 std::filesystem::path MakeTempDir(const std::string& name);
+
+// Sets (or, with nullptr, unsets) an environment variable while alive, and
+// puts back what it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string Name;
+    std::optional<std::string> Previous;
+};
 
 // Runs a function with the working directory set to dir, then restores it.
 class ScopedWorkingDir {
