@@ -74,10 +74,6 @@ kill "$other"; wait "$other" 2>/dev/null || true
 focus_window "$WID"
 scrolls || fail "the game's window has the keyboard again, and the view does not scroll"
 
-xdo key Escape
-expect_exit 0
-recordings=(state/brimolund/replays/*.replay)
-[ -f "${recordings[0]}" ] || fail "no recording: $(ls -R state 2>&1)"
-env -u DISPLAY "$game" --check-replay "${recordings[0]}" >check.txt || fail "the recording: $(cat check.txt)"
+quit_and_check_recording "$game"
 cd / && rm -rf "$work"
 echo "away: ok"

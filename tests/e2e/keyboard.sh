@@ -75,10 +75,6 @@ sleep 0.5
 expect_walk z up "French, switched back to"
 keep_shot after keyboard-french
 
-xdo key Escape
-expect_exit 0
-recordings=(state/brimolund/replays/*.replay)
-[ -f "${recordings[0]}" ] || fail "no recording: $(ls -R state 2>&1)"
-env -u DISPLAY "$game" --check-replay "${recordings[0]}" >check.txt || fail "the recording: $(cat check.txt)"
+quit_and_check_recording "$game"
 cd / && rm -rf "$work"
 echo "keyboard: ok"

@@ -123,6 +123,16 @@ expect_exit() {
   [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(cat game.err))"
 }
 
+# Escape ends the match and the game with status 0, and its one recording in
+# state/ passes `GAME --check-replay`, without a display.
+quit_and_check_recording() {
+  xdo key Escape
+  expect_exit 0
+  local recordings=(state/brimolund/replays/*.replay)
+  [ -f "${recordings[0]}" ] || fail "no recording: $(ls -R state 2>&1)"
+  env -u DISPLAY "$1" --check-replay "${recordings[0]}" >check.txt || fail "the recording: $(cat check.txt)"
+}
+
 # ---------------------------------------------------------------------------
 # Driving the game as a player: its window, the pointer, screenshots, sound.
 

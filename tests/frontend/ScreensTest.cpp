@@ -25,6 +25,17 @@ namespace {
 
 const sf::Color BackgroundColour(30, 160, 60);
 
+// A data folder of the main menu's pictures: the background, and its button
+// pictures (the main menu loads its own) lit and idle in these colours.
+std::filesystem::path MainMenuPictures(const std::string& name, sf::Color lit, sf::Color idle)
+{
+    const auto dir = MakeTempDir(name);
+    WritePicture(dir / "images" / "menuback.png", BackgroundColour, 800, 600);
+    WritePicture(dir / "images" / "buttons.png", lit, 299, 47);
+    WritePicture(dir / "images" / "buttonu.png", idle, 299, 47);
+    return dir;
+}
+
 class ScreensTest : public FrontendTest {
 protected:
     void TearDown() override
@@ -136,10 +147,7 @@ TEST_F(ScreensTest, MapSelectPassLightsOnlyTheButtonUnderThePointer)
 
 TEST_F(ScreensTest, MainMenuLoadsTheButtonPicturesBeforeItsButtons)
 {
-    const auto dir = MakeTempDir("mainmenu");
-    WritePicture(dir / "images" / "menuback.png", BackgroundColour, 800, 600);
-    WritePicture(dir / "images" / "buttons.png", sf::Color(250, 200, 0), 299, 47);
-    WritePicture(dir / "images" / "buttonu.png", sf::Color(0, 200, 250), 299, 47);
+    const auto dir = MainMenuPictures("mainmenu", sf::Color(250, 200, 0), sf::Color(0, 200, 250));
     ScopedDataDirectory inDir(dir);
     MainMenuScreen screen;
     SetMouse(300, 420, false);  // over "Play Game"
@@ -217,10 +225,7 @@ TEST_F(ScreensTest, MainMenuButtonsStandWhereAPlayerFindsThem)
 // one press presses one button.
 TEST_F(ScreensTest, PlayTogetherStandsUnderPlayGameAndPressesAlone)
 {
-    const auto dir = MakeTempDir("mainmenu-together");
-    WritePicture(dir / "images" / "menuback.png", BackgroundColour, 800, 600);
-    WritePicture(dir / "images" / "buttons.png", HoverColour, 299, 47);  // the main menu loads its own
-    WritePicture(dir / "images" / "buttonu.png", IdleColour, 299, 47);
+    const auto dir = MainMenuPictures("mainmenu-together", HoverColour, IdleColour);
     ScopedDataDirectory inDir(dir);
     MainMenuScreen screen;
     EXPECT_EQ(screen.PlayTogether.Caption.getString().toAnsiString(), "Play Together");
@@ -254,10 +259,7 @@ TEST_F(ScreensTest, PlayTogetherStandsUnderPlayGameAndPressesAlone)
 TEST_F(ScreensTest, MainMenuNoticeStandsClearOfTheButtons)
 {
     LoadTestFont();
-    const auto dir = MakeTempDir("mainmenu-notice");
-    WritePicture(dir / "images" / "menuback.png", BackgroundColour, 800, 600);
-    WritePicture(dir / "images" / "buttons.png", HoverColour, 299, 47);  // the main menu loads its own
-    WritePicture(dir / "images" / "buttonu.png", IdleColour, 299, 47);
+    const auto dir = MainMenuPictures("mainmenu-notice", HoverColour, IdleColour);
     ScopedDataDirectory inDir(dir);
     MainMenuScreen screen;
     SetMouse(20, 20, false);
