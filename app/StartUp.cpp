@@ -1,7 +1,7 @@
 #include "app/StartUp.h"
 
 #include "combat/Bullet.h"
-#include "match/Camera.h"
+#include "platform/Camera.h"
 #include "platform/DataLoaders.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"

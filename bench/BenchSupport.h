@@ -3,7 +3,7 @@
 // machine shows as one.
 #pragma once
 
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 
 #include <fstream>
 #include <string>

@@ -3,8 +3,8 @@
 #include "combat/Bullet.h"
 #include "combat/Figure.h"
 #include "combat/Heading.h"
-#include "match/HudText.h"
 #include "platform/GameRandom.h"
+#include "platform/HudText.h"
 #include "platform/SharedObjects.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "combat/Bullet.h"
 #include "combat/Craters.h"
-#include "match/BoxFaces.h"
-#include "match/Camera.h"
+#include "platform/BoxFaces.h"
+#include "platform/Camera.h"
 #include "platform/SharedObjects.h"
 #include "world/WorldGrids.h"
 

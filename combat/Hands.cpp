@@ -2,7 +2,7 @@
 
 #include "combat/Bullet.h"
 #include "combat/Heading.h"
-#include "match/Camera.h"
+#include "platform/Camera.h"
 #include "platform/InputState.h"
 #include "platform/SharedObjects.h"
 #include "world/LevelFile.h"

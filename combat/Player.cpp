@@ -2,7 +2,7 @@
 
 #include "combat/Bullet.h"
 #include "combat/Figure.h"
-#include "match/HudText.h"
+#include "platform/HudText.h"
 #include "platform/SharedObjects.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "frontend/HostedGame.h"
 
-#include "frontend/MapSelect.h"
 #include "frontend/NetLobbyText.h"
 
 namespace {
@@ -50,12 +49,3 @@ std::vector<std::string> HostedGame::SeatLines() const
 }
 
 std::string HostedGame::Notice() const { return Latest.Line(); }
-
-std::string RunHosting(std::uint16_t port, const NetPlayOptions& options)
-{
-    HostedGame game(port, options);
-    if (!game.Listening())
-        return game.Failure();
-    RunMapSelect(game);
-    return {};
-}

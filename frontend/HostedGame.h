@@ -55,9 +55,3 @@ private:
     NetLobby Shown;
     ScreenNotice Latest;
 };
-
-// The host path: opens the game's port on `port`, then shows the host's map
-// selection until "Back" or the window closes, closing the port after it
-// (its guests are told). Returns the line the screen it returns to shows: why
-// the port could not be opened, or empty.
-std::string RunHosting(std::uint16_t port, const NetPlayOptions& options = {});

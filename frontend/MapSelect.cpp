@@ -2,7 +2,7 @@
 
 #include "frontend/ClickGate.h"
 #include "frontend/HostedGame.h"
-#include "frontend/MapRecipes.h"
+#include "frontend/MapPlay.h"
 #include "frontend/ScreenFrame.h"
 #include "frontend/ScreenText.h"
 #include "platform/ScreenRedraw.h"
@@ -97,3 +97,12 @@ void RunSelection(HostedGame* hosting)
 void RunMapSelect() { RunSelection(nullptr); }
 
 void RunMapSelect(HostedGame& game) { RunSelection(&game); }
+
+std::string RunHosting(std::uint16_t port, const NetPlayOptions& options)
+{
+    HostedGame game(port, options);
+    if (!game.Listening())
+        return game.Failure();
+    RunMapSelect(game);
+    return {};
+}

@@ -6,9 +6,13 @@
 #pragma once
 
 #include "frontend/MenuButton.h"
+#include "frontend/NetPlay.h"
 
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
+
+#include <cstdint>
+#include <string>
 
 // The screen's objects, built in this order when it starts and released when
 // it returns.
@@ -53,3 +57,9 @@ void RunMapSelect();
 // may stand over a map) nor on one held from a match's end, and a chosen
 // map's match is played with the guests (RunHostedMatch).
 void RunMapSelect(HostedGame& game);
+
+// The host path: opens the game's port on `port`, then shows the host's map
+// selection until "Back" or the window closes, closing the port after it
+// (its guests are told). Returns the line the screen it returns to shows: why
+// the port could not be opened, or empty.
+std::string RunHosting(std::uint16_t port, const NetPlayOptions& options = {});

@@ -3,6 +3,7 @@
 #include "frontend/ClickGate.h"
 #include "frontend/HostedGame.h"
 #include "frontend/JoinScreen.h"
+#include "frontend/MapSelect.h"
 #include "frontend/ScreenFrame.h"
 #include "frontend/ScreenText.h"
 #include "platform/GameWindow.h"

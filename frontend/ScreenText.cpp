@@ -1,7 +1,7 @@
 #include "frontend/ScreenText.h"
 
-#include "match/HudText.h"
 #include "platform/GameWindow.h"
+#include "platform/HudText.h"
 #include "platform/SharedObjects.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>

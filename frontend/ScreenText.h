@@ -1,5 +1,5 @@
 // The lettering of the network screens: lines in GameFont, white with the
-// match's thin dark outline (match/HudText.h) so that they read over any
+// match's thin dark outline (platform/HudText.h) so that they read over any
 // picture, wrapped by words to a width, and the half-dark panel that lists
 // or notices stand on over a busy picture.
 #pragma once

@@ -1,7 +1,7 @@
 #include "match/FastWorldRenderer.h"
 
-#include "match/Camera.h"
 #include "match/WorldRenderer.h"
+#include "platform/Camera.h"
 #include "world/WorldChanges.h"
 #include "world/WorldGrids.h"
 

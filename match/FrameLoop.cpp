@@ -1,13 +1,13 @@
 #include "match/FrameLoop.h"
 
-#include "match/Camera.h"
 #include "match/MatchBanner.h"
 #include "match/MatchCombatants.h"
 #include "match/MatchRecorder.h"
+#include "platform/Camera.h"
 #include "platform/GameRandom.h"
 #include "platform/GameWindow.h"
-#include "platform/SharedObjects.h"
 #include "platform/ScreenRedraw.h"
+#include "platform/SharedObjects.h"
 
 namespace {
 

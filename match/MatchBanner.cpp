@@ -1,6 +1,6 @@
 #include "match/MatchBanner.h"
 
-#include "match/HudText.h"
+#include "platform/HudText.h"
 
 namespace {
 constexpr unsigned int BannerSize = 35;

@@ -2,9 +2,9 @@
 
 #include "combat/Figure.h"
 #include "match/Combatants.h"
-#include "match/HudText.h"
 #include "match/MatchRecorder.h"
 #include "platform/GameWindow.h"
+#include "platform/HudText.h"
 
 #include <algorithm>
 

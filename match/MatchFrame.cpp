@@ -1,10 +1,10 @@
 #include "match/MatchFrame.h"
 
 #include "match/BloomEffect.h"
-#include "match/Camera.h"
 #include "match/FastWorldRenderer.h"
 #include "match/MatchBanner.h"
 #include "match/MatchCombatants.h"
+#include "platform/Camera.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 

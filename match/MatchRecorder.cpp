@@ -1,7 +1,7 @@
 #include "match/MatchRecorder.h"
 
-#include "match/Camera.h"
 #include "match/MatchCombatants.h"
+#include "platform/Camera.h"
 #include "platform/InputState.h"
 #include "platform/SharedObjects.h"
 #include "replay/StateDigest.h"

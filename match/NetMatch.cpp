@@ -1,12 +1,12 @@
 #include "match/NetMatch.h"
 
 #include "match/BloomEffect.h"
-#include "match/Camera.h"
 #include "match/FrameLoop.h"
 #include "match/MatchCombatants.h"
 #include "match/MatchLoop.h"
 #include "match/MatchRecorder.h"
 #include "match/WindowEvents.h"
+#include "platform/Camera.h"
 #include "platform/GameRandom.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"

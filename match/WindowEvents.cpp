@@ -1,6 +1,6 @@
 #include "match/WindowEvents.h"
 
-#include "match/Camera.h"
+#include "platform/Camera.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 

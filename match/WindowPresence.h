@@ -1,6 +1,6 @@
 // Whether the player is at the game's window, as a match's handled window
 // events tell it: the window has the keyboard and the pointer is over it.
-// The view scrolls by the pointer only then (match/Camera.h): the pointer
+// The view scrolls by the pointer only then (platform/Camera.h): the pointer
 // last seen near an edge says nothing about a player who has gone to
 // another window, and a view scrolling on would carry the world away and
 // keep redrawing a paused match. Built from the events alone, which a

@@ -1,7 +1,7 @@
 #include "match/WorldRenderer.h"
 
-#include "match/BoxFaces.h"
-#include "match/Camera.h"
+#include "platform/BoxFaces.h"
+#include "platform/Camera.h"
 #include "world/WorldGrids.h"
 
 #include <SFML/OpenGL.hpp>

@@ -17,7 +17,7 @@
 #include "bench/BenchSupport.h"
 #include "combat/Bullet.h"
 #include "combat/Figure.h"
-#include "frontend/MapRecipes.h"
+#include "frontend/MapPlay.h"
 #include "match/FastWorldRenderer.h"
 #include "match/MatchCombatants.h"
 #include "match/MatchLoop.h"

@@ -2,7 +2,7 @@
 // find each other and their fire, and the match comes to an end, for several
 // sequences of rand(). A map whose walls the bots cannot cross (cliffs of
 // three layers or more between the starts) leaves some of them stuck for good.
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "match/FrameLoop.h"
 #include "match/MatchCombatants.h"
 #include "support/TestSupport.h"

@@ -2,9 +2,9 @@
 // recipe (flooding, tints), the derived maps computed, and the world pass
 // drawn from the match camera over the start. The picture
 // must be covered by terrain and show the colours the map is made of.
-#include "frontend/MapRecipes.h"
-#include "match/Camera.h"
+#include "world/MapRecipes.h"
 #include "match/WorldRenderer.h"
+#include "platform/Camera.h"
 #include "support/TestSupport.h"
 #include "world/DerivedMaps.h"
 #include "world/WorldGrids.h"

@@ -1,7 +1,7 @@
 // The committed pictures, sounds and bloom shader: the sizes the screens rely
 // on, the sound format and lengths, sounds that start and end silent and are
 // what the sound tool makes today, and a shader that compiles and glows.
-#include "match/Camera.h"
+#include "platform/Camera.h"
 #include "platform/SharedObjects.h"
 #include "sounds/SoundRecipes.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "combat/Bullet.h"
-#include "match/Camera.h"
+#include "platform/Camera.h"
 #include "platform/SharedObjects.h"
 #include "world/WorldGrids.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "support/TestSupport.h"
 #include "world/WorldGrids.h"
 

@@ -1,6 +1,6 @@
 #include "MatchFixtures.h"
 #include "combat/Bullet.h"
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "match/BloomEffect.h"
 #include "match/WindowEvents.h"
 #include "match/WorldRenderer.h"

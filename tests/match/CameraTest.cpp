@@ -1,4 +1,4 @@
-#include "match/Camera.h"
+#include "platform/Camera.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 #include "support/TestSupport.h"

@@ -4,7 +4,7 @@
 // events, so the replayed view scrolls and stands as the played one did.
 #include "MatchFixtures.h"
 #include "combat/Bullet.h"
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "match/FrameClock.h"
 #include "match/MatchLoop.h"
 #include "match/MatchReplay.h"

@@ -1,5 +1,5 @@
 #include "MatchFixtures.h"
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "match/FastWorldRenderer.h"
 #include "match/WorldRenderer.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 #include "MatchFixtures.h"
 
 #include "combat/Bullet.h"
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "match/FrameClock.h"
 #include "match/MatchLoop.h"
 #include "platform/GameWindow.h"
@@ -68,7 +68,7 @@ std::string WindowTitle()
     return title;
 }
 
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "world/DerivedMaps.h"
 
 #include <cmath>
@@ -112,7 +112,7 @@ bool LoadTestMap(const MapRecipe& recipe)
 }
 
 #include "combat/Bullet.h"
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "match/FrameClock.h"
 #include "match/MatchLoop.h"
 #include "platform/GameWindow.h"

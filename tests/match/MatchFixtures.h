@@ -1,7 +1,7 @@
 // Small worlds and views for the match's drawing tests.
 #pragma once
 
-#include "match/Camera.h"
+#include "platform/Camera.h"
 #include "support/TestSupport.h"
 #include "world/WorldGrids.h"
 

@@ -5,8 +5,7 @@
 // BRIMOLUND_RECORD=0 records nothing.
 #include "MatchFixtures.h"
 #include "combat/Bullet.h"
-#include "frontend/MapRecipes.h"
-#include "match/Camera.h"
+#include "world/MapRecipes.h"
 #include "match/FrameClock.h"
 #include "match/FrameLoop.h"
 #include "match/MatchCombatants.h"
@@ -14,6 +13,7 @@
 #include "match/MatchLoop.h"
 #include "match/MatchRecorder.h"
 #include "match/MatchReplay.h"
+#include "platform/Camera.h"
 #include "platform/SharedObjects.h"
 #include "replay/ReplayFolder.h"
 #include "replay/ReplayReader.h"

@@ -5,7 +5,7 @@
 // the host's shows the guest's place played by a person who fired.
 #include "MatchFixtures.h"
 #include "app/ReplayCommands.h"
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "match/FrameClock.h"
 #include "match/MatchLoop.h"
 #include "match/MatchRecorder.h"

@@ -1,6 +1,6 @@
 #include "ReplaySamples.h"
 
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "replay/FrameCoding.h"
 #include "replay/ReplayBytes.h"
 #include "replay/WorldStart.h"

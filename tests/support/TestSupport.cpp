@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "match/Camera.h"
+#include "platform/Camera.h"
 #include "platform/DataFiles.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"

@@ -3,7 +3,7 @@
 // end: prints, per map and per seed of rand(), the seconds of play until the
 // match is over (or that it was not over after the limit) and who won.
 // Run in the data directory. Usage: simulate_matches [seeds] [limit seconds]
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "match/FrameLoop.h"
 #include "match/MatchCombatants.h"
 #include "world/DerivedMaps.h"

@@ -4,9 +4,9 @@
 // at a focus point in the game's window; the frame is saved as a PNG.
 // Needs a display (run under scripts/with-display).
 // Usage: view_level <level file> canyon|ice|island <focus x> <focus z> <out.png>
-#include "match/Camera.h"
 #include "match/WorldRenderer.h"
 #include "pictures/BlockScene.h"
+#include "platform/Camera.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 #include "world/LevelFile.h"

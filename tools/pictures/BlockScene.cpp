@@ -1,7 +1,7 @@
 #include "pictures/BlockScene.h"
 
-#include "match/BoxFaces.h"
-#include "match/Camera.h"
+#include "platform/BoxFaces.h"
+#include "platform/Camera.h"
 #include "world/DerivedMaps.h"
 #include "world/TerrainEdits.h"
 #include "world/WorldGrids.h"

@@ -5,7 +5,7 @@
 // for the menu pictures and for judging the maps.
 #pragma once
 
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "levels/LevelModel.h"
 
 #include <SFML/Graphics/Image.hpp>

@@ -6,7 +6,7 @@
 // purpose (the README says how).
 // Usage: make_golden_replays <folder>
 #include "combat/Bullet.h"
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 #include "match/MatchCombatants.h"
 #include "match/FrameLoop.h"
 #include "match/MatchFrame.h"

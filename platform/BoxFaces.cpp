@@ -1,4 +1,4 @@
-#include "match/BoxFaces.h"
+#include "platform/BoxFaces.h"
 
 #include <SFML/OpenGL.hpp>
 

@@ -1,7 +1,5 @@
-#include "frontend/MapRecipes.h"
+#include "world/MapRecipes.h"
 
-#include "match/MatchLoop.h"
-#include "match/NetMatch.h"
 #include "world/LevelFile.h"
 #include "world/TerrainEdits.h"
 
@@ -29,19 +27,3 @@ void ApplyRecipe(const MapRecipe& recipe)
     for (const MaterialTint& tint : recipe.Tints)
         TintMaterial(tint.Slot, tint.R, tint.G, tint.B);
 }
-
-void PlayRecipe(const MapRecipe& recipe)
-{
-    ApplyRecipe(recipe);
-    RunMatch(recipe.StartX, recipe.StartZ, recipe.Name);
-}
-
-void PlayHostedRecipe(const MapRecipe& recipe, NetHost& host)
-{
-    ApplyRecipe(recipe);
-    RunHostedMatch(host, recipe.StartX, recipe.StartZ, recipe.Name);
-}
-
-void PlayCanyon() { PlayRecipe(CanyonRecipe); }
-void PlayIce() { PlayRecipe(IceRecipe); }
-void PlayIsland() { PlayRecipe(IslandRecipe); }

@@ -1,4 +1,4 @@
-#include "match/HudText.h"
+#include "platform/HudText.h"
 
 #include "platform/SharedObjects.h"
 

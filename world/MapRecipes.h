@@ -1,7 +1,8 @@
 // The three maps beyond their level files: which file each loads, whether its
 // lowest layers are flooded, the colours of its material slots, and where its
-// match starts. Applying a recipe is separate from playing its match, so the
-// world it prepares can be looked at without running one.
+// match starts. Owned by the world; applying a recipe is separate from
+// playing its match (frontend/MapPlay.h), so the world it prepares can be
+// looked at, simulated or recorded without a window.
 #pragma once
 
 #include <vector>
@@ -32,18 +33,3 @@ extern const MapRecipe IslandRecipe;
 // slot in order. Slots the recipe does not name keep their tints. The derived
 // maps are left to the match start.
 void ApplyRecipe(const MapRecipe& recipe);
-
-// ApplyRecipe, then one match from the recipe's start point, recorded under
-// the recipe's name; returns when the match is over or the window has been
-// closed.
-void PlayRecipe(const MapRecipe& recipe);
-
-void PlayCanyon();
-void PlayIce();
-void PlayIsland();
-
-class NetHost;
-
-// ApplyRecipe, then one match with the host's guests (RunHostedMatch),
-// recorded under the recipe's name.
-void PlayHostedRecipe(const MapRecipe& recipe, NetHost& host);
