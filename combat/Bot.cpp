@@ -6,6 +6,7 @@
 #include "platform/GameRandom.h"
 #include "platform/HudText.h"
 #include "platform/SharedObjects.h"
+#include "platform/SoundCues.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -87,7 +88,7 @@ void Bot::MoveAndFire(TargetPoint target, float frameSeconds)
         PosX -= step * std::sin(heading);
         PosZ -= step * std::cos(heading);
         if (BlastTimer > BotBlastInterval)
-            Blast(*this);
+            Blast(*this, Number);
     } else {
         PosX += step * std::sin(heading);
         PosZ += step * std::cos(heading);
@@ -105,7 +106,7 @@ void Bot::FireAt(TargetPoint target)
     const float dz = target.Z - PosZ;
     if (dx == 0.0f && dz == 0.0f)
         return;
-    ShootSound.Play();
+    PlayCue(ShootSound, Number);
     const float aim = HeadingDegrees(dx, dz);
     const float spread = static_cast<float>(BotSpreadBase + GameRand() % BotSpreadSteps);
     const float heading = HeadingRadians(aim + spread);

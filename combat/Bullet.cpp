@@ -4,6 +4,7 @@
 #include "platform/BoxFaces.h"
 #include "platform/Camera.h"
 #include "platform/SharedObjects.h"
+#include "platform/SoundCues.h"
 #include "world/WorldGrids.h"
 
 #include <SFML/OpenGL.hpp>
@@ -64,7 +65,7 @@ bool StepBullet(Bullet& bullet, float frameSeconds)
     if (InSolidCell(bullet)) {
         BlowCrater(static_cast<int>(bullet.PosX), static_cast<int>(-bullet.PosY),
                    static_cast<int>(bullet.PosZ), BulletCraterRadius);
-        Explosion1Sound.Play();
+        PlayCue(Explosion1Sound, bullet.Owner);
         RemoveBullet(&bullet);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "platform/BoxFaces.h"
 #include "platform/Camera.h"
 #include "platform/SharedObjects.h"
+#include "platform/SoundCues.h"
 #include "world/WorldGrids.h"
 
 #include <SFML/OpenGL.hpp>
@@ -48,11 +49,11 @@ float GroundHeight(float x, float z)
     return height;
 }
 
-void BlastCrater(float x, float y, float z)
+void BlastCrater(float x, float y, float z, int owner)
 {
     BlowCrater(CraterCentreIndex(x), CraterCentreIndex(-(y + BlastLift)),
                CraterCentreIndex(z), BlastRadius);
-    Explosion2Sound.Play();
+    PlayCue(Explosion2Sound, owner);
 }
 
 bool FigureShadowed(float x, float y, float z)

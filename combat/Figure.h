@@ -29,8 +29,8 @@ float ClampToWorld(float coordinate);
 float GroundHeight(float x, float z);
 
 // Carves the bowl of a blast by a figure standing at (x, y, z), refreshes the
-// derived maps and plays Explosion2Sound.
-void BlastCrater(float x, float y, float z);
+// derived maps and plays Explosion2Sound (a cue of place `owner`).
+void BlastCrater(float x, float y, float z, int owner);
 
 // True when terrain rises above the figure on the diagonal towards -x, -z and
 // upwards from beside its lowest unit. Examines only cells inside the grid.
@@ -64,12 +64,12 @@ void FollowTerrain(Combatant& combatant)
     combatant.PrevZ = combatant.PosZ;
 }
 
-// The explosion around a combatant at its current position; restarts its
-// blast timer and counts it.
+// The explosion around a combatant at its current position, the place
+// `owner`'s; restarts its blast timer and counts it.
 template <class Combatant>
-void Blast(Combatant& combatant)
+void Blast(Combatant& combatant, int owner)
 {
-    BlastCrater(combatant.PosX, combatant.PosY, combatant.PosZ);
+    BlastCrater(combatant.PosX, combatant.PosY, combatant.PosZ, owner);
     combatant.BlastTimer = 0.0f;
     ++combatant.Blasts;
 }

@@ -5,9 +5,12 @@
 #include "platform/Camera.h"
 #include "platform/InputState.h"
 #include "platform/SharedObjects.h"
+#include "platform/SoundCues.h"
 #include "world/LevelFile.h"
 
 #include <cmath>
+
+bool PlayerSavesLevel = true;
 
 namespace {
 
@@ -47,7 +50,7 @@ bool ShootByHand(const InputState& input, float x, float y, float z, int owner)
     const float b = static_cast<float>(input.GetMouseY()) - PointerCentreY;
     if (a == 0.0f && b == 0.0f)
         return false;
-    ShootSound.Play();
+    PlayCue(ShootSound, owner);
     const float heading = HeadingRadians(HeadingDegrees(a, b) - ScreenToWorldDegrees);
     FireBullet(x, y + 1.0f, z, std::sin(heading), std::cos(heading), owner);
     return true;

@@ -18,6 +18,11 @@ struct Hands {
 
 constexpr float PlayerBlastInterval = 2.0f;  // seconds; the timer must be greater
 
+// Whether F1 saves the level at all: false while a recording is played back
+// or checked, which replays the match but writes nothing, and while network
+// play runs a frame again (it saved when the frame first ran).
+extern bool PlayerSavesLevel;
+
 // The walk of one frame: each key on its own, in the order W, S, D, A;
 // opposite keys cancel, neighbours add.
 void WalkByHand(const InputState& input, float step, float& x, float& z);
@@ -50,8 +55,8 @@ void PlayByHand(Combatant& combatant, const Hands& hands, float frameSeconds)
         FollowWithCamera(combatant.PosX, combatant.PosZ);
     WalkByHand(*hands.Input, WalkSpeed * frameSeconds, combatant.PosX, combatant.PosZ);
     if (BlastButtonHeld(*hands.Input) && combatant.BlastTimer > PlayerBlastInterval)
-        Blast(combatant);
-    if (SaveKeyHeld(*hands.Input) && hands.SavesLevel)
+        Blast(combatant, hands.Owner);
+    if (SaveKeyHeld(*hands.Input) && hands.SavesLevel && PlayerSavesLevel)
         SaveLevelByHand();
     if (FireButtonHeld(*hands.Input) && combatant.ShotTimer > ShotInterval &&
         ShootByHand(*hands.Input, combatant.PosX, combatant.PosY, combatant.PosZ, hands.Owner)) {

@@ -13,8 +13,6 @@ constexpr int PlayerOwner = 0;
 
 }  // namespace
 
-bool PlayerSavesLevel = true;
-
 Player::Player(float x, float y, float z)
     : PosX(x), PosY(y), PosZ(z), PrevX(x), PrevY(y), PrevZ(z),
       Health(StartHealth), HudLine(MakeHudText(PlayerLabel + HealthText(StartHealth), StatusCharacterSize, 0.0f, 0.0f)),
@@ -30,9 +28,7 @@ void Player::Draw()
 void Player::Update(float frameSeconds)
 {
     if (Health > 0.0f) {
-        Hands hands = Controls;
-        hands.SavesLevel = hands.SavesLevel && PlayerSavesLevel;
-        PlayByHand(*this, hands, frameSeconds);
+        PlayByHand(*this, Controls, frameSeconds);
         HudLine.setString(PlayerLabel + HealthText(Health));
     }
     StepBullets(frameSeconds);

@@ -40,6 +40,3 @@ public:
     Hands Controls;
 };
 
-// Whether F1 saves the level at all: false while a recording is played back
-// or checked, which replays the match but writes nothing.
-extern bool PlayerSavesLevel;

@@ -72,7 +72,8 @@ std::string RunJoining(const NetEndpoint& host, const NetPlayOptions& options)
             case GuestMatchEnd::Ended: break;
             case GuestMatchEnd::WindowClosed: return {};
             case GuestMatchEnd::HostLeft:
-            case GuestMatchEnd::Diverged: return result.Line;
+            case GuestMatchEnd::Diverged:
+            case GuestMatchEnd::Behind: return result.Line;
             }
             state.MatchEnded(result.Lobby);
             redraw.Invalidate();

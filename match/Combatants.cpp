@@ -52,16 +52,6 @@ Target HitTarget(const Bullet& bullet, Player& player, Bot& bot1, Bot& bot2, Bot
     return {};
 }
 
-// The winner's line of a bot's place: its number's, or, played by hand, the
-// person's ("Player 2" in place 1).
-const char* WinnerLine(const Bot& bot)
-{
-    static const char* const BotLines[] = {"", "Bot1 Wins", "Bot2 Wins", "Bot3 Wins"};
-    static const char* const PersonLines[] = {"", "Player 2 Wins", "Player 3 Wins", "Player 4 Wins"};
-    const int place = bot.Number >= 1 && bot.Number <= 3 ? bot.Number : 0;
-    return bot.ByHand ? PersonLines[place] : BotLines[place];
-}
-
 }  // namespace
 
 void ResolveBulletHits(Player& player, Bot& bot1, Bot& bot2, Bot& bot3)
@@ -77,26 +67,31 @@ void ResolveBulletHits(Player& player, Bot& bot1, Bot& bot2, Bot& bot3)
     }
 }
 
-const char* CheckWinners(const Player& player, const Bot& bot1, const Bot& bot2, const Bot& bot3,
-                         float frameSeconds, float& winTimer)
+int CheckWinners(const Player& player, const Bot& bot1, const Bot& bot2, const Bot& bot3, float frameSeconds,
+                 float& winTimer)
 {
     const bool bot1Dead = Dead(bot1.Health);
     const bool bot2Dead = Dead(bot2.Health);
     const bool bot3Dead = Dead(bot3.Health);
-    const char* line = nullptr;
-    auto holds = [&](const char* winnerLine) {
-        line = winnerLine;
+    int winner = -1;
+    auto holds = [&](int place) {
+        winner = place;
         winTimer += frameSeconds;
     };
     if (bot1Dead && bot2Dead && bot3Dead)
-        holds("Player Wins");
+        holds(0);
     if (!Dead(player.Health))
-        return line;
+        return winner;
     if (bot2Dead && bot3Dead)
-        holds(WinnerLine(bot1));
+        holds(1);
     if (bot1Dead && bot3Dead)
-        holds(WinnerLine(bot2));
+        holds(2);
     if (bot1Dead && bot2Dead)
-        holds(WinnerLine(bot3));
-    return line;
+        holds(3);
+    return winner;
+}
+
+std::string WinnerLine(const Bot* bot)
+{
+    return (bot ? bot->Name() : std::string("Player")) + " Wins";
 }

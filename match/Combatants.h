@@ -6,6 +6,8 @@
 #include "combat/Bot.h"
 #include "combat/Player.h"
 
+#include <string>
+
 constexpr float BotStartOffset = 40.0f;    // bots start this far from the start point
 constexpr float StartHeight = 1.0f;
 constexpr float WinDisplaySeconds = 2.0f;  // WinTimer must be greater to end the match
@@ -19,8 +21,11 @@ void ResolveBulletHits(Player& player, Bot& bot1, Bot& bot2, Bot& bot3);
 
 // The winner checks, in order, each asking that every other combatant is
 // dead; a living player skips the bots' checks. Every check that holds adds
-// frameSeconds to winTimer. Returns the line of the last check that held
-// ("Player Wins", "Bot1 Wins", ..., or "Player 2 Wins" ... for a place played
-// by hand), or null when none did.
-const char* CheckWinners(const Player& player, const Bot& bot1, const Bot& bot2, const Bot& bot3,
-                         float frameSeconds, float& winTimer);
+// frameSeconds to winTimer. Returns the place of the last check that held
+// (0 the player, 1..3 a bot's place), or -1 when none did.
+int CheckWinners(const Player& player, const Bot& bot1, const Bot& bot2, const Bot& bot3, float frameSeconds,
+                 float& winTimer);
+
+// The winner's line of a place: "Player Wins", "Bot2 Wins", or, for a bot's
+// place played by hand, "Player 3 Wins".
+std::string WinnerLine(const Bot* bot);

@@ -1,15 +1,43 @@
 #include "match/FrameLoop.h"
 
 #include "match/MatchBanner.h"
-#include "match/MatchCombatants.h"
 #include "match/MatchRecorder.h"
 #include "platform/Camera.h"
-#include "platform/GameRandom.h"
 #include "platform/GameWindow.h"
 #include "platform/ScreenRedraw.h"
 #include "platform/SharedObjects.h"
 
 namespace {
+
+// The banner and the line under it, made once and set from the match's
+// lines before each picture.
+class BannerLines {
+public:
+    BannerLines() : Banner(MakeBannerText()), Under(MakeBannerText())
+    {
+        Under.setCharacterSize(UnderSize);
+        Under.move(0.0f, UnderGap);
+    }
+
+    void Set(const Match& match)
+    {
+        SetIfChanged(Banner, match.Line);
+        SetIfChanged(Under, PausedByLine(match));
+    }
+
+    sf::Text Banner;
+    sf::Text Under;
+
+private:
+    static constexpr unsigned UnderSize = 22;
+    static constexpr float UnderGap = 45.0f;
+
+    static void SetIfChanged(sf::Text& text, const std::string& line)
+    {
+        if (text.getString() != line)
+            text.setString(line);
+    }
+};
 
 // Steps 2 to 6 of a frame that has a view: the picture of the current state
 // with the line left by the previous frame, presented; or, for a paused
@@ -20,7 +48,7 @@ public:
 
     // `quiet`: the frame changes nothing on its own (a paused frame without
     // events); it is still when the view has not moved since it was drawn.
-    void Show(MatchCombatants& combatants, const sf::Text& banner, bool draw, bool quiet)
+    void Show(Match& match, bool draw, bool quiet)
     {
         const bool still = quiet && SceneCamera == DrawnView;
         if (!draw || !Redraw.Due(!still)) {
@@ -28,7 +56,7 @@ public:
                 WaitFrame();
             return;
         }
-        if (!DrawMatchFrame(combatants, *View.Bloom, banner))
+        if (!DrawMatch(match, *View.Bloom))
             return;
         if (View.Caption)
             DrawOverlay(*View.Caption);
@@ -46,15 +74,20 @@ private:
 
 }  // namespace
 
-MatchFramesResult PlayMatchFrames(MatchCombatants& combatants, FrameSource& source,
-                                  const std::vector<FrameSink>& sinks, FrameView* view)
+bool DrawMatch(Match& match, BloomEffect& bloom)
+{
+    static std::optional<BannerLines> lines;
+    if (!lines)
+        lines.emplace();
+    lines->Set(match);
+    const bool under = !lines->Under.getString().isEmpty();
+    return DrawMatchFrame(match.Combatants, bloom, lines->Banner, under ? &lines->Under : nullptr);
+}
+
+MatchFramesResult PlayMatchFrames(Match& match, FrameSource& source, const std::vector<FrameSink>& sinks,
+                                  FrameView* view)
 {
     MatchFramesResult result;
-    MatchEventState events;
-    // Every value the frame draws, for the sinks (a recording keeps them).
-    std::vector<std::int32_t> randoms;
-    RandomDrawn = [&randoms](int value) { randoms.push_back(static_cast<std::int32_t>(value)); };
-    sf::Text banner = view ? MakeBannerText() : sf::Text();
     std::optional<FramePicture> picture;
     if (view)
         picture.emplace(*view);
@@ -79,39 +112,33 @@ MatchFramesResult PlayMatchFrames(MatchCombatants& combatants, FrameSource& sour
         }
         if (read.Hold) {
             if (picture)
-                picture->Show(combatants, banner, read.Draw, read.Events.empty());
+                picture->Show(match, read.Draw, read.Events.empty());
             continue;
         }
-        combatants.TakeHands(read.Humans, read.Inputs);
-        randoms.clear();
-        events.FocusAway = false;
-        events.Handled.clear();
-        for (const sf::Event& event : read.Events)
-            ApplyMatchEvent(event, events);
-        SettleFocus(events, read.WindowHasFocus);
-
+        match.Begin(read);
         if (picture)
-            picture->Show(combatants, banner, read.Draw, events.Paused && events.Handled.empty());
+            picture->Show(match, read.Draw, match.Events.Paused && match.Events.Handled.empty());
 
         const float frameSeconds = source.Seconds();
-        const bool playerThere = read.PlayerThere.value_or(events.Presence.PlayerThere());
-        const bool over = AdvanceMatch(combatants, events.Paused, playerThere, frameSeconds, banner);
+        const bool playerThere = read.PlayerThere.value_or(match.Events.Presence.PlayerThere());
+        const bool over = match.Advance(frameSeconds, playerThere);
 
-        const FrameDone done{result.Frames, read, frameSeconds, events, combatants, banner, over, randoms};
+        const FrameDone done{result.Frames, read, frameSeconds, match.Events, match.Combatants, match.Line,
+                             over, match.Randoms};
         ++result.Frames;
-        bool goOn = !over;
+        const bool ends = over && !read.Predicted;
+        bool goOn = !ends;
         for (const FrameSink& sink : sinks)
             goOn = sink(done) && goOn;
-        if (over)
-            result.Winner = WinnerOnBanner(banner);
+        if (ends)
+            result.Winner = match.Winner;
         if (!goOn)
             break;
     }
-    RandomDrawn = nullptr;
     return result;
 }
 
-MatchFramesResult SimulateMatchFrames(MatchCombatants& combatants, const std::function<float(FrameRead&)>& next,
+MatchFramesResult SimulateMatchFrames(Match& match, const std::function<float(FrameRead&)>& next,
                                       const std::vector<FrameSink>& sinks)
 {
     float seconds = 0.0f;
@@ -121,5 +148,5 @@ MatchFramesResult SimulateMatchFrames(MatchCombatants& combatants, const std::fu
                            return seconds >= 0.0f;
                        },
                        [&seconds] { return seconds; }};
-    return PlayMatchFrames(combatants, script, sinks, nullptr);
+    return PlayMatchFrames(match, script, sinks, nullptr);
 }

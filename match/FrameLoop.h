@@ -10,6 +10,7 @@
 // frame advances exactly as a drawn one does.
 #pragma once
 
+#include "match/Match.h"
 #include "match/MatchFrame.h"
 
 #include <SFML/Graphics/Text.hpp>
@@ -20,10 +21,10 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class BloomEffect;
-class MatchCombatants;
 
 // What a frame read, as its source fills it in step 1.
 struct FrameRead {
@@ -44,6 +45,12 @@ struct FrameRead {
     // the player's place always; the others when a network guest plays them.
     std::uint8_t Humans = 1;
     std::array<ReplayInput, ReplaySeats> Inputs{};
+    // The other screens' pause presses and absences in network play
+    // (ApplyPlaceEvent), after the window's events.
+    std::vector<ReplayEvent> PlaceEvents;
+    // A frame ahead of what is certain (network play): a win in it ends
+    // nothing; the source ends the match when its certain frames do.
+    bool Predicted = false;
     // The frame is only shown: the match does not advance, no time passes,
     // no sink is told (a playback held by its viewer). Events then holds the
     // window events the source took, which only tell that the picture may
@@ -68,7 +75,7 @@ struct FrameDone {
     float FrameSeconds = 0.0f;
     const MatchEventState& Events;  // the pause the frame ran in and the events it kept
     const MatchCombatants& Combatants;
-    const sf::Text& Banner;     // the line the next frame shows
+    const std::string& Line;    // the banner's line the next frame shows
     bool Over = false;          // a winner's two seconds are up
     const std::vector<std::int32_t>& Randoms;  // every value drawn through GameRand in the frame
 };
@@ -91,16 +98,19 @@ struct MatchFramesResult {
     bool SourceEnded = false;  // left because the source gave no further frame
 };
 
-// Plays frames until the match is won, the source ends or a sink says stop.
-// The caller has set the match up (the combatants, the derived maps, the
-// camera) and, for a recording, the start state.
-MatchFramesResult PlayMatchFrames(MatchCombatants& combatants, FrameSource& source,
-                                  const std::vector<FrameSink>& sinks, FrameView* view);
+// Plays frames of `match` until it is won, the source ends or a sink says
+// stop.
+MatchFramesResult PlayMatchFrames(Match& match, FrameSource& source, const std::vector<FrameSink>& sinks,
+                                  FrameView* view);
+
+// Draws the match as it stands into the back buffer (the banner's line, and
+// under it who paused), unpresented; false when the window is closed.
+bool DrawMatch(Match& match, BloomEffect& bloom);
 
 // A match played without a window by a script, through the same loop: before
 // each frame `next` sets the frame's events in `read` and the player's input
 // in GameInput (the others' in `read`) and gives its duration in seconds, or a negative value
 // when there is no further frame; the sinks are told as always. For the
 // tools, the benchmarks and the tests that play whole matches.
-MatchFramesResult SimulateMatchFrames(MatchCombatants& combatants, const std::function<float(FrameRead&)>& next,
+MatchFramesResult SimulateMatchFrames(Match& match, const std::function<float(FrameRead&)>& next,
                                       const std::vector<FrameSink>& sinks = {});

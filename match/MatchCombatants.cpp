@@ -57,11 +57,9 @@ void MatchCombatants::Update(float frameSeconds)
     ResolveBulletHits(ThePlayer, Bot1, Bot2, Bot3);
 }
 
-bool MatchCombatants::CheckWinner(float frameSeconds, sf::Text& banner)
+int MatchCombatants::CheckWinner(float frameSeconds)
 {
-    if (const char* line = CheckWinners(ThePlayer, Bot1, Bot2, Bot3, frameSeconds, WinTimer))
-        banner.setString(line);
-    return WinTimer > WinDisplaySeconds;
+    return CheckWinners(ThePlayer, Bot1, Bot2, Bot3, frameSeconds, WinTimer);
 }
 
 void MatchCombatants::TakeHands(std::uint8_t humans, const std::array<ReplayInput, ReplaySeats>& inputs)

@@ -7,6 +7,7 @@
 
 #include "combat/Bot.h"
 #include "combat/Player.h"
+#include "match/Combatants.h"
 #include "platform/InputState.h"
 #include "replay/ReplayRecording.h"
 
@@ -35,10 +36,11 @@ public:
     // others' positions as they stand right before its call, the bullet hits.
     void Update(float frameSeconds);
 
-    // Running frames only, after Update and after the loop has emptied the
-    // banner's line: the winner checks, which may put a winner's line on
-    // banner. True when the match is over (WinTimer past two seconds).
-    bool CheckWinner(float frameSeconds, sf::Text& banner);
+    // Running frames only, after Update: the winner checks (CheckWinners).
+    // The place whose winner's line the banner shows, or -1.
+    int CheckWinner(float frameSeconds);
+    // The winner's two seconds of play are up: the match is over.
+    bool WinShown() const { return WinTimer > WinDisplaySeconds; }
 
     // Who plays each place this frame and what they do (the frame loop's
     // step 1): bit s of `humans` for a person in place s (the player's place
@@ -48,7 +50,8 @@ public:
     // (tests that drive the combatants without a frame loop).
     void TakeHands(std::uint8_t humans, const std::array<ReplayInput, ReplaySeats>& inputs);
 
-    // Counts down the notice's time (every frame, paused or not).
+    // Counts down the notice's time (running frames: a departure during a
+    // pause is still said when play goes on).
     void AgeNotice(float frameSeconds);
 
     // The bot of place 1..3.

@@ -7,8 +7,8 @@
 #include "platform/Camera.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
+#include "replay/ReplayRecording.h"
 
-#include <string>
 
 namespace {
 
@@ -31,14 +31,40 @@ bool Recorded(const sf::Event& event)
 
 }  // namespace
 
+namespace {
+
+// A press of `place`: flips the pause, unless another place's away-pause
+// holds it.
+void PressPause(int place, MatchEventState& state)
+{
+    if (state.Paused && state.AwayPause && state.PausedBy != place)
+        return;
+    state.Paused = !state.Paused;
+    state.PausedBy = state.Paused ? place : -1;
+    state.AwayPause = false;
+}
+
+void PauseAway(int place, MatchEventState& state)
+{
+    if (state.Paused)
+        return;
+    state.Paused = true;
+    state.PausedBy = place;
+    state.AwayPause = true;
+}
+
+}  // namespace
+
 void ApplyMatchEvent(const sf::Event& event, MatchEventState& state)
 {
     if (Recorded(event))
         state.Handled.push_back(event);
     if (event.type == sf::Event::KeyPressed &&
         (event.key.code == sf::Keyboard::P || event.key.code == sf::Keyboard::Space ||
-         event.key.code == sf::Keyboard::Escape))
-        state.Paused = !state.Paused;
+         event.key.code == sf::Keyboard::Escape)) {
+        PressPause(0, state);
+        state.PlaceToggled = true;
+    }
     if (event.type == sf::Event::LostFocus)
         state.FocusAway = true;
     if (event.type == sf::Event::GainedFocus)
@@ -56,7 +82,17 @@ void SettleFocus(MatchEventState& state, bool windowHasFocus)
         ApplyMatchEvent(regained, state);
         return;
     }
-    state.Paused = true;
+    PauseAway(0, state);
+}
+
+void ApplyPlaceEvent(std::uint8_t type, int place, MatchEventState& state)
+{
+    if (type == ReplayPlacePause && !state.PlaceToggled) {
+        PressPause(place, state);
+        state.PlaceToggled = true;
+    } else if (type == ReplayPlaceAway) {
+        PauseAway(place, state);
+    }
 }
 
 void ResetMatchCamera()
@@ -65,7 +101,7 @@ void ResetMatchCamera()
     SceneCamera.Eye = Vec3{StartEyeX, 0.0f, StartEyeZ};
 }
 
-bool DrawMatchFrame(MatchCombatants& combatants, BloomEffect& bloom, const sf::Text& banner)
+bool DrawMatchFrame(MatchCombatants& combatants, BloomEffect& bloom, const sf::Text& banner, const sf::Text* under)
 {
     if (!MainWindowOpen())
         return false;
@@ -76,29 +112,7 @@ bool DrawMatchFrame(MatchCombatants& combatants, BloomEffect& bloom, const sf::T
     combatants.Draw();
     bloom.Draw();
     DrawOverlay(banner);
+    if (under)
+        DrawOverlay(*under);
     return true;
-}
-
-bool AdvanceMatch(MatchCombatants& combatants, bool paused, bool playerThere, float frameSeconds, sf::Text& banner)
-{
-    combatants.ParkTheDead();
-    combatants.AgeNotice(frameSeconds);
-    UpdateCamera(SceneCamera, frameSeconds, playerThere);
-    banner.setString(PausedLine);
-    if (paused)
-        return false;
-    combatants.Update(frameSeconds);
-    banner.setString("");
-    return combatants.CheckWinner(frameSeconds, banner);
-}
-
-int WinnerOnBanner(const sf::Text& banner)
-{
-    const std::string line = banner.getString().toAnsiString();
-    if (line == "Player Wins")
-        return 0;
-    for (int place = 1; place <= 3; ++place)
-        if (line == "Bot" + std::to_string(place) + " Wins" || line == "Player " + std::to_string(place + 1) + " Wins")
-            return place;
-    return -1;
 }

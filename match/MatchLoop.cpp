@@ -3,13 +3,11 @@
 #include "match/BloomEffect.h"
 #include "match/FrameClock.h"
 #include "match/FrameLoop.h"
-#include "match/MatchCombatants.h"
+#include "match/Match.h"
 #include "match/MatchRecorder.h"
 #include "match/WindowEvents.h"
-#include "platform/Camera.h"
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
-#include "world/DerivedMaps.h"
 
 MatchSeams MatchTestSeams;
 
@@ -20,17 +18,25 @@ bool PollMatchEvent(sf::Event& event)
     return PollWindowEvent(event);
 }
 
-namespace {
+int DrainMatchEvents(std::vector<sf::Event>& taken)
+{
+    int presses = 0;
+    sf::Event event;
+    while (PollMatchEvent(event)) {
+        HandleWindowEvent(event);
+        taken.push_back(event);
+        presses += event.type == sf::Event::KeyPressed &&
+                   (event.key.code == sf::Keyboard::P || event.key.code == sf::Keyboard::Space);
+    }
+    return presses;
+}
 
-
-bool WindowHasFocus()
+bool MatchWindowHasFocus()
 {
     if (MatchTestSeams.HasFocus)
         return MatchTestSeams.HasFocus();
     return MainWindowOpen() && MainWindow->hasFocus();
 }
-
-}  // namespace
 
 namespace {
 
@@ -39,8 +45,6 @@ namespace {
 // that polling them leaves in GameInput, and the measured duration.
 class LiveFrames {
 public:
-    explicit LiveFrames(const LiveMatchGuests* guests) : Guests(guests) {}
-
     FrameSource Source()
     {
         return FrameSource{[this](FrameRead& read) { return Read(read); }, [this] { return Clock.Restart(); }};
@@ -51,64 +55,45 @@ private:
     {
         if (!MainWindowOpen())
             return false;
-        sf::Event event;
-        while (PollMatchEvent(event)) {
-            HandleWindowEvent(event);
-            read.Events.push_back(event);
-        }
-        read.WindowHasFocus = WindowHasFocus();
+        DrainMatchEvents(read.Events);
+        read.WindowHasFocus = MatchWindowHasFocus();
         read.Inputs[0] = NoteInput(*GameInput);
-        if (Guests && Guests->TakeInput)
-            Guests->TakeInput(read);
         return true;
     }
 
-    const LiveMatchGuests* Guests = nullptr;
     FrameClock Clock;
 };
 
-void PlayLiveMatch(float startX, float startZ, const std::string& recordAs, const LiveMatchGuests* guests)
+}  // namespace
+
+std::vector<FrameSink> MatchTestSinks()
 {
-    // Set-up. The combatants come first and go last; the effect is destroyed
-    // before them (locals end in reverse order).
-    MatchCombatants combatants(startX, startZ);
-    UpdateExposure();
-    UpdateShadows();
-    BloomEffect bloom(MatchEffectFile);
-    ResetMatchCamera();
-    if (MatchTestSeams.AfterSetUp)
-        MatchTestSeams.AfterSetUp(combatants);
-    // The start is recorded (and sent) before the clock starts, so that doing
-    // so does not lengthen the first frame.
-    MatchRecorder recorder(recordAs, startX, startZ);
-    if (guests && guests->AtStart)
-        guests->AtStart(combatants);
-    LiveFrames live(guests);
-    FrameSource source = live.Source();
-    FrameView view{&bloom, true, nullptr, MatchTestSeams.BeforePresent};
-    std::vector<FrameSink> sinks{recorder.Sink()};
-    if (guests && guests->Send)
-        sinks.push_back(guests->Send);
+    std::vector<FrameSink> sinks;
     if (MatchTestSeams.AfterFrame)
         sinks.push_back([](const FrameDone& done) {
-            return MatchTestSeams.AfterFrame(MatchFrameReport{done.Frame, done.Events.Paused, done.FrameSeconds,
-                                                              done.Banner.getString().toAnsiString()});
+            return MatchTestSeams.AfterFrame(
+                MatchFrameReport{done.Frame, done.Events.Paused, done.FrameSeconds, done.Line});
         });
-    const MatchFramesResult result = PlayMatchFrames(combatants, source, sinks, &view);
-    const int ending = result.Winner >= 0 ? result.Winner : ReplayClosed;
-    recorder.Finish(ending, combatants);
-    if (guests && guests->AtEnd)
-        guests->AtEnd(ending, combatants);
+    return sinks;
 }
-
-}  // namespace
 
 void RunMatch(float startX, float startZ, const std::string& recordAs)
 {
-    PlayLiveMatch(startX, startZ, recordAs, nullptr);
-}
-
-void RunMatch(float startX, float startZ, const std::string& recordAs, const LiveMatchGuests& guests)
-{
-    PlayLiveMatch(startX, startZ, recordAs, &guests);
+    // Set-up. The match (its combatants) comes first and goes last; the
+    // effect is destroyed before it (locals end in reverse order).
+    Match match(startX, startZ);
+    BloomEffect bloom(MatchEffectFile);
+    if (MatchTestSeams.AfterSetUp)
+        MatchTestSeams.AfterSetUp(match.Combatants);
+    // The start is recorded before the clock starts, so that doing so does
+    // not lengthen the first frame.
+    MatchRecorder recorder(recordAs, startX, startZ);
+    LiveFrames live;
+    FrameSource source = live.Source();
+    FrameView view{&bloom, true, nullptr, MatchTestSeams.BeforePresent};
+    std::vector<FrameSink> sinks{recorder.Sink()};
+    for (FrameSink& sink : MatchTestSinks())
+        sinks.push_back(std::move(sink));
+    PlayMatchFrames(match, source, sinks, &view);
+    recorder.Finish(MatchEnding(match), match.Combatants);
 }

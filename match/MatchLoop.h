@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class MatchCombatants;
 
@@ -19,14 +20,6 @@ class MatchCombatants;
 // is not.
 void RunMatch(float startX, float startZ, const std::string& recordAs = {});
 
-// What a hosted match adds to the live one (match/NetMatch.h).
-struct LiveMatchGuests {
-    std::function<void(const MatchCombatants&)> AtStart;  // after set-up, before the first frame
-    std::function<void(FrameRead&)> TakeInput;            // at the end of each frame's step 1
-    FrameSink Send;                                       // after the recorder
-    std::function<void(int ending, const MatchCombatants&)> AtEnd;  // a winner or ReplayClosed
-};
-void RunMatch(float startX, float startZ, const std::string& recordAs, const LiveMatchGuests& guests);
 
 // What one finished frame of RunMatch left behind (for tests).
 struct MatchFrameReport {
@@ -54,6 +47,19 @@ struct MatchSeams {
 };
 extern MatchSeams MatchTestSeams;
 
+// The sink that reports each frame to MatchTestSeams.AfterFrame, when set.
+std::vector<FrameSink> MatchTestSinks();
+
 // The next window event of a match's screen: PollWindowEvent, or the test's
 // source (MatchTestSeams.PollEvent).
 bool PollMatchEvent(sf::Event& event);
+
+// Every window event waiting on a match's screen (PollMatchEvent), each
+// under every screen's rules (HandleWindowEvent) and kept in `taken`.
+// Returns how many were presses of P or Space: the screen's own pause (or,
+// in a playback, its hold).
+int DrainMatchEvents(std::vector<sf::Event>& taken);
+
+// Whether the match's window has the keyboard: MainWindow's answer, or the
+// test's (MatchTestSeams.HasFocus).
+bool MatchWindowHasFocus();

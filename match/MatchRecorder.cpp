@@ -174,8 +174,22 @@ ReplayFrame FrameRecord(const FrameDone& done)
     frame.Inputs = done.Read.Inputs;
     for (const sf::Event& event : done.Events.Handled)
         frame.Events.push_back(ToReplayEvent(event));
+    frame.Events.insert(frame.Events.end(), done.Read.PlaceEvents.begin(), done.Read.PlaceEvents.end());
     frame.Randoms = done.Randoms;
     return frame;
+}
+
+void ReadRecordedFrame(const ReplayFrame& frame, FrameRead& read)
+{
+    for (const ReplayEvent& event : frame.Events) {
+        if (event.Type == ReplayPlacePause || event.Type == ReplayPlaceAway)
+            read.PlaceEvents.push_back(event);
+        else
+            read.Events.push_back(ToWindowEvent(event));
+    }
+    read.WindowHasFocus = false;
+    read.Humans = frame.Humans;
+    read.Inputs = frame.Inputs;
 }
 
 bool MatchRecorder::Frame(const FrameDone& done)

@@ -82,9 +82,16 @@ private:
 };
 
 // What a frame read, as a recording keeps it, without digests: its duration,
-// who played which place with what input, the events it handled, the values
-// it drew.
+// who played which place with what input, the events it handled (the
+// window's, then the other screens'), the values it drew.
 ReplayFrame FrameRecord(const FrameDone& done);
+
+// A recorded frame as a frame's read again (FrameRecord's inverse, without
+// the values drawn, which the replaying source gives through GameRandom):
+// the window's events, the other screens' events, who played which place
+// with what input. A recorded frame says the window did not have the
+// keyboard: its events already tell what the focus did.
+void ReadRecordedFrame(const ReplayFrame& frame, FrameRead& read);
 
 // The start of the match as it is now, as a recording keeps it: the world,
 // BulletList, SceneCamera.

@@ -5,17 +5,16 @@
 #include "combat/Player.h"
 #include "match/BloomEffect.h"
 #include "match/FrameLoop.h"
+#include "match/Match.h"
 #include "match/MatchCombatants.h"
+#include "match/MatchLoop.h"
 #include "match/MatchRecorder.h"
 #include "match/WindowEvents.h"
-#include "platform/Camera.h"
 #include "platform/GameRandom.h"
 #include "platform/GameWindow.h"
 #include "platform/HudText.h"
 #include "platform/SharedObjects.h"
 #include "replay/StateDigest.h"
-#include "replay/WorldStart.h"
-#include "world/DerivedMaps.h"
 
 #include <chrono>
 #include <cstdio>
@@ -30,32 +29,16 @@ constexpr unsigned ReplayCaptionSize = 18;
 constexpr float ReplayCaptionX = 724.0f;
 constexpr float ReplayCaptionY = 572.0f;
 
-// The recorded start put back: the world, the bullets, the camera.
-void RestoreStart(const ReplayOpening& opening)
-{
-    RestoreWorldStart(opening.Start);
-    const ReplayCamera& c = opening.Start.Camera;
-    SceneCamera.Eye = Vec3{c.EyeX, c.EyeY, c.EyeZ};
-    SceneCamera.Centre = Vec3{c.CentreX, c.CentreY, c.CentreZ};
-    SceneCamera.Up = Vec3{c.UpX, c.UpY, c.UpZ};
-    SceneCamera.FocusX = c.FocusX;
-    SceneCamera.FocusZ = c.FocusZ;
-}
-
-// The recording's frames as a frame source. While alive, rand() gives the
+// The recording's frames as a frame source. While alive, GameRand gives the
 // current frame's recorded values in order (0 past them, which the check
 // finds as a different count), and F1 saves nothing (a replay writes
 // nothing).
 class RecordedFrames {
 public:
-    explicit RecordedFrames(ReplayReader& reader) : Reader(reader)
-    {
-        RandomSource = [this] { return NextRandom(); };
-        PlayerSavesLevel = false;
-    }
+    explicit RecordedFrames(ReplayReader& reader) : Reader(reader) { PlayerSavesLevel = false; }
     ~RecordedFrames()
     {
-        RandomSource = nullptr;
+        GameRandom.Replayed = nullptr;
         PlayerSavesLevel = true;
     }
     RecordedFrames(const RecordedFrames&) = delete;
@@ -66,39 +49,21 @@ public:
     {
         if (!Reader.Next(Current))
             return false;
-        for (const ReplayEvent& event : Current.Events)
-            read.Events.push_back(ToWindowEvent(event));
-        read.Humans = Current.Humans;
-        read.Inputs = Current.Inputs;
+        ReadRecordedFrame(Current, read);
         SetInput(Current.Inputs[0], *GameInput);
-        Drawn = 0;
+        GameRandom.Replayed = &Current.Randoms;
+        GameRandom.Given = 0;
         return true;
     }
     float Seconds() const { return Current.FrameSeconds; }
     const ReplayFrame& Frame() const { return Current; }
-    std::size_t RandomsDrawn() const { return Drawn; }
+    std::size_t RandomsDrawn() const { return GameRandom.Given; }
 
 private:
-    int NextRandom()
-    {
-        const std::size_t at = Drawn++;
-        return at < Current.Randoms.size() ? static_cast<int>(Current.Randoms[at]) : 0;
-    }
-
     ReplayReader& Reader;
     ReplayFrame Current;
-    std::size_t Drawn = 0;
 };
 
-// The combatants and the bullets set up as the recorded match set them up.
-void SetUpRecordedMatch(const ReplayOpening& opening, std::optional<MatchCombatants>& combatants)
-{
-    RestoreStart(opening);
-    combatants.emplace(opening.Header.StartX, opening.Header.StartZ);
-    UpdateExposure();
-    UpdateShadows();
-    RestoreStart(opening);  // the camera, as the match set it up
-}
 
 std::string Describe(const MatchCombatants& c)
 {
@@ -205,8 +170,7 @@ std::vector<std::string> Statistics(const MatchCombatants& c)
 ReplayCheck CheckRecordedMatch(ReplayReader& reader, bool everyFrame)
 {
     ReplayCheck check;
-    std::optional<MatchCombatants> combatants;
-    SetUpRecordedMatch(reader.Opening(), combatants);
+    Match match(reader.Opening().Header.StartX, reader.Opening().Header.StartZ, reader.Opening().Start);
     RecordedFrames frames(reader);
     FrameSource source{[&frames](FrameRead& read) { return frames.Read(read); },
                        [&frames] { return frames.Seconds(); }};
@@ -229,11 +193,11 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader, bool everyFrame)
         check.Difference = "frame " + std::to_string(static_cast<std::uint64_t>(done.Frame) + skipped) + ": " + differs;
         return false;
     };
-    const MatchFramesResult result = PlayMatchFrames(*combatants, source, {compare}, nullptr);
+    const MatchFramesResult result = PlayMatchFrames(match, source, {compare}, nullptr);
     const std::uint64_t played = static_cast<std::uint64_t>(result.Frames) + skipped;
     check.Frames = played;
     check.Played = static_cast<std::uint64_t>(result.Frames);
-    check.Statistics = Statistics(*combatants);
+    check.Statistics = Statistics(match.Combatants);
     if (!check.Same)
         return check;
     if (!result.SourceEnded) {
@@ -255,8 +219,8 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader, bool everyFrame)
         check.Difference = reader.Line();
         return check;
     }
-    check.Outcome = ReplayEndingName(reader.End()->Ending, combatants->Humans);
-    check.Difference = EndDifference(*reader.End(), result.Winner, playSeconds, *combatants);
+    check.Outcome = ReplayEndingName(reader.End()->Ending, match.Combatants.Humans);
+    check.Difference = EndDifference(*reader.End(), result.Winner, playSeconds, match.Combatants);
     check.Same = check.Difference.empty();
     return check;
 }
@@ -315,14 +279,8 @@ private:
 
     void TakeWindowEvents(std::vector<sf::Event>& taken)
     {
-        sf::Event event;
-        while (PollWindowEvent(event)) {
-            HandleWindowEvent(event);
-            taken.push_back(event);
-            if (event.type == sf::Event::KeyPressed &&
-                (event.key.code == sf::Keyboard::P || event.key.code == sf::Keyboard::Space))
-                Held = !Held;
-        }
+        if (DrainMatchEvents(taken) % 2 != 0)
+            Held = !Held;
         // The recorded input, not the viewer's, is what the match reads.
         SetInput(Frames.Frame().Inputs[0], *GameInput);
     }
@@ -337,8 +295,7 @@ private:
 
 void PlayBackMatch(ReplayReader& reader)
 {
-    std::optional<MatchCombatants> combatants;
-    SetUpRecordedMatch(reader.Opening(), combatants);
+    Match match(reader.Opening().Header.StartX, reader.Opening().Header.StartZ, reader.Opening().Start);
     BloomEffect bloom(MatchEffectFile);
     RecordedFrames frames(reader);
     Playback playback(frames);
@@ -346,5 +303,5 @@ void PlayBackMatch(ReplayReader& reader)
                        [&playback] { return playback.Seconds(); }};
     const sf::Text caption = MakeHudText(ReplayCaption, ReplayCaptionSize, ReplayCaptionX, ReplayCaptionY);
     FrameView view{&bloom, false, &caption, nullptr};
-    PlayMatchFrames(*combatants, source, {}, &view);
+    PlayMatchFrames(match, source, {}, &view);
 }

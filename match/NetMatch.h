@@ -1,8 +1,18 @@
-// Network play's matches, through the match's one frame loop: the host's
-// (the live match, with its guests' input taken in and every frame sent to
-// them) and a guest's (the host's frames as the source, the guest's own
-// window as the view). Owned by the match; the front end calls them with the
-// links it holds (net/NetHost.h, net/NetGuest.h).
+// Network play's matches: the host's and a guest's, each a live match
+// through the one frame loop (match/FrameLoop.h) played ahead of what is
+// certain (match/Rollback.h). Owned by the match; the front end calls them
+// with the links it holds (net/NetHost.h, net/NetGuest.h).
+//
+// Every screen shows its own person's hands at once, as a player alone
+// sees them, and the others' as they last were until their moments arrive
+// (the host relays them every frame); a frame whose guesses prove wrong is
+// run again from the last certain frame. The host decides what is certain:
+// a frame becomes certain once every guest's moments up to its start have
+// arrived, or ConfirmWindowMicros after it started (a guest's moment that
+// comes later counts from the next frame not yet certain). Certain frames
+// are what every machine records and compares, digest by digest: each
+// guest plays the host's certain frames and leaves, saying so, if one ever
+// differs.
 #pragma once
 
 #include "net/NetGuest.h"
@@ -14,20 +24,28 @@
 #include <optional>
 #include <string>
 
-// The live match (RunMatch) with the host's guests: a Start to every seated
-// guest before the first frame (the map, the start point, the world and the
-// bullets as the recording keeps them); each frame the guests' newest input
-// and pause presses taken in, a guest gone played on by its bot from that
-// frame; every frame sent to the guests of the match with its digest; an
-// End at the end. With no guest seated it is exactly RunMatch.
+// How long the host waits for a guest's moments before a frame is certain
+// without them, and the most frames it keeps uncertain whatever their
+// time (a host running without a frame limit).
+constexpr std::int64_t ConfirmWindowMicros = 250000;
+constexpr std::size_t MaxUncertainFrames = 240;
+
+// The live match (as RunMatch) with the host's guests: a Start to every
+// seated guest before the first frame (the map, the start point, the world,
+// the bullets and the random sequence as they are), every frame a Peers to
+// each guest of the match, each certain frame to them with its digest, an
+// End at the end (the winner and the world's digest). A guest gone is
+// played on by its bot from the next frame. With no guest seated it plays as
+// RunMatch does.
 void RunHostedMatch(NetHost& host, float startX, float startZ, const std::string& recordAs);
 
 // How a guest's match ended.
 enum class GuestMatchEnd {
     Ended,         // the host's match ended (a winner, or the host closed it): back to waiting
-    HostLeft,      // the host left or went silent: the link is over
+    HostLeft,      // the link is over (the host left, went silent, sent what cannot be read): Line says which
     WindowClosed,  // the guest's window closed (the close box, Escape, a signal): the guest leaves
-    Diverged,      // a frame differed from the host's: the guest left the match and the link
+    Diverged,      // a frame or the end differed from the host's: the guest left the match and the link
+    Behind,        // the guest fell too far behind the host's frames: it left the link
 };
 
 struct GuestMatchResult {
@@ -39,13 +57,24 @@ struct GuestMatchResult {
 };
 
 // A guest's match, from the host's Start (the guest's link has just handed it
-// out) to its End: the world and the bullets from the Start, the guest's
-// place (guest.Seat()) followed by its camera, its own input and pause
-// presses sent every frame, the host's frames played as they come (several
-// at once without drawing when behind, never slower than the host), each
-// compared with the host's digest. The match is recorded as every match is.
+// out) to its End: the world, the bullets and the random sequence from the
+// Start (the link served between the steps of the set-up, so that a slow
+// set-up loses no link), the guest's place (guest.Seat()) followed by its
+// camera, its moments sent every frame, the host's certain frames played as
+// they come and compared, and the frames after them played ahead. The
+// certain frames are recorded as every match is.
 GuestMatchResult RunGuestMatch(NetGuest& guest, const NetStart& start);
 
-// Told of every frame a guest's match plays (tests and measurements: when a
-// change of the guest's own input comes back in a frame); empty in the game.
-extern std::function<void(const FrameDone&)> GuestFrameWatch;
+// Told of every frame a network match's screen draws, with the match as it
+// shows it (tests and measurements: when a change of a person's input shows);
+// empty in the game.
+extern std::function<void(const Match&)> NetFrameWatch;
+
+// Figures of the last network match played in this process (benchmarks).
+struct NetMatchFigures {
+    std::uint64_t Frames = 0;       // frames drawn
+    std::uint64_t Certain = 0;      // certain frames
+    std::uint64_t Rollbacks = 0;    // times the match went back to its certain state
+    std::uint64_t FramesRerun = 0;  // frames run again
+};
+extern NetMatchFigures LastNetMatchFigures;

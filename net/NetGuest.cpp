@@ -78,7 +78,7 @@ NetGuest::~NetGuest()
     enet_peer_disconnect_now(Link, DisconnectData(NetLeaveReason::Left));
 }
 
-std::vector<NetEvent> NetGuest::Poll()
+void NetGuest::Serve()
 {
     for (int taken = 0; taken < MaxNetEventsPerPoll && Is != Stage::Closed; ++taken) {
         ENetEvent event = {};
@@ -113,6 +113,11 @@ std::vector<NetEvent> NetGuest::Poll()
               "brimolund: " + HostName + " did not answer the Hello within " + Seconds(Options.TimeoutMs));
     if (Host)
         enet_host_flush(Host.get());
+}
+
+std::vector<NetEvent> NetGuest::Poll()
+{
+    Serve();
     // A Start ends a batch: what follows it belongs to the match it starts,
     // which its owner plays with Polls of its own.
     std::vector<NetEvent> batch;
@@ -155,7 +160,7 @@ bool NetGuest::Send(const NetMessage& message)
         Close(NetLeaveReason::Behind, "brimolund: left " + HostName + ": it took too little of what was sent to it");
         return false;
     }
-    const bool sent = SendNetPacket(Link, NetInputChannel, bytes);
+    const bool sent = SendNetPacket(Link, NetInputChannel, bytes, false);
     enet_host_flush(Host.get());
     return sent;
 }
@@ -209,6 +214,11 @@ std::string NetGuest::Take(const NetMessage& message)
         if (!Matching)
             return "an End outside a match";
         Matching = false;
+        break;
+    case NetPeersKind:
+        // Unsequenced: one may come late, after its match's End.
+        if (!Matching)
+            return {};
         break;
     default: break;
     }

@@ -51,8 +51,14 @@ public:
     NetGuest& operator=(const NetGuest&) = delete;
 
     std::vector<NetEvent> Poll();
+    // What Poll does with the link (answers the host, takes what it sent,
+    // keeps the link alive), keeping the events for the next Poll: for a
+    // long piece of work, such as a match's set-up, between its steps.
+    void Serve();
+    // ENet's measure of the round trip to the host, in milliseconds.
+    std::uint32_t RoundTripMs() const { return Link ? Link->roundTripTime : 0; }
 
-    // Sends an Input (on its own channel) or a Bye; a Bye also ends the link
+    // Sends an Input (unsequenced) or a Bye; a Bye also ends the link
     // (no Left event: the owner did it). False when not joined, or for a
     // message out of bounds or of a kind a guest does not send (with a line).
     bool Send(const NetMessage& message);

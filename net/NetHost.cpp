@@ -93,8 +93,14 @@ std::uint16_t NetHost::Port() const { return Host ? Host->address.port : 0; }
 
 std::vector<NetEvent> NetHost::Poll()
 {
+    Serve();
+    return std::move(Events);
+}
+
+void NetHost::Serve()
+{
     if (!Host)
-        return {};
+        return;
     for (int taken = 0; taken < MaxNetEventsPerPoll; ++taken) {
         ENetEvent event = {};
         if (enet_host_service(Host.get(), &event, 0) <= 0)
@@ -112,7 +118,6 @@ std::vector<NetEvent> NetHost::Poll()
     }
     ExpireNewcomers();
     enet_host_flush(Host.get());
-    return std::move(Events);
 }
 
 bool NetHost::Send(int seat, const NetMessage& message)
@@ -124,7 +129,8 @@ bool NetHost::Send(int seat, const NetMessage& message)
         SendLobby();
         return true;
     }
-    const bool sent = SendTo(SeatPeers[static_cast<std::size_t>(seat)], WriteNetMessage(message));
+    const bool sent = SendTo(SeatPeers[static_cast<std::size_t>(seat)], WriteNetMessage(message),
+                             !Unsequenced(KindOf(message)));
     enet_host_flush(Host.get());
     return sent;
 }
@@ -323,14 +329,14 @@ void NetHost::ExpireNewcomers()
     }
 }
 
-bool NetHost::SendTo(ENetPeer* peer, const std::vector<std::uint8_t>& bytes)
+bool NetHost::SendTo(ENetPeer* peer, const std::vector<std::uint8_t>& bytes, bool reliable)
 {
     if (QueuedBytes(peer) + bytes.size() > MaxNetQueuedBytes) {
         Drop(peer, NetLeaveReason::Behind,
              "more than " + std::to_string(MaxNetQueuedBytes >> 20) + " MiB waited to be delivered to it");
         return false;
     }
-    if (!SendNetPacket(peer, NetStreamChannel, bytes)) {
+    if (!SendNetPacket(peer, reliable ? NetStreamChannel : NetInputChannel, bytes, reliable)) {
         Drop(peer, NetLeaveReason::Behind, "ENet refused a packet to it");
         return false;
     }

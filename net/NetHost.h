@@ -69,9 +69,13 @@ public:
     // (an Input or a Bye from a seat), Left (a seat is free again; Why says
     // why, Line is the line said). Never waits.
     std::vector<NetEvent> Poll();
+    // What Poll does with the peers, keeping the events for the next Poll:
+    // for a long piece of work, such as a match's set-up, between its steps.
+    void Serve();
 
-    // Sends a Lobby, Start, Frame, End or Bye to one seated guest; a Bye also
-    // ends its link and frees its seat (no Left event: the owner did it).
+    // Sends a Lobby, Start, Frame, End, Peers or Bye to one seated guest (a
+    // Peers unsequenced, the rest reliably, in order); a Bye also ends its
+    // link and frees its seat (no Left event: the owner did it).
     // False, with a line for a message out of bounds or of a kind a host's
     // owner does not send, when it was not sent.
     bool Send(int seat, const NetMessage& message);
@@ -108,7 +112,7 @@ private:
     // A seat's guest is gone: frees the seat, says the line, tells the rest.
     void Vacate(Peer& state, NetLeaveReason reason, const std::string& line);
     void ExpireNewcomers();
-    bool SendTo(ENetPeer* peer, const std::vector<std::uint8_t>& bytes);
+    bool SendTo(ENetPeer* peer, const std::vector<std::uint8_t>& bytes, bool reliable = true);
     void SendLobby();
     // A message the owner may send; else false, with the line said.
     bool Sendable(const NetMessage& message);

@@ -19,9 +19,15 @@ std::size_t QueuedBytes(ENetPeer* peer)
     return ListBytes(peer->outgoingCommands) + ListBytes(peer->sentReliableCommands);
 }
 
-bool SendNetPacket(ENetPeer* peer, std::uint8_t channel, const std::vector<std::uint8_t>& bytes)
+bool Unsequenced(NetKind kind)
 {
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    return kind == NetInputKind || kind == NetPeersKind;
+}
+
+bool SendNetPacket(ENetPeer* peer, std::uint8_t channel, const std::vector<std::uint8_t>& bytes, bool reliable)
+{
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
+                                            reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     if (!packet)
         return false;
     ENetHost* host = peer->host;

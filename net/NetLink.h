@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <memory>
 
-// Every message goes reliably, in order within its channel: the host's on the
-// stream channel, a guest's Inputs on their own, so that a lost Input holds
-// up nothing else.
+// The host's messages go reliably, in order, on the stream channel, except
+// its Peers; a guest's Inputs and the host's Peers go unsequenced on a
+// channel of their own, unacknowledged and never resent: each repeats what
+// the ones before it said, so that a lost one costs nothing and holds up
+// nothing.
 constexpr std::uint8_t NetStreamChannel = 0;
 constexpr std::uint8_t NetInputChannel = 1;
 constexpr std::size_t NetChannels = 2;
@@ -48,11 +50,16 @@ using EnetPacketPtr = std::unique_ptr<ENetPacket, EnetPacketDelete>;
 // with ENet's bookkeeping for each.
 std::size_t QueuedBytes(ENetPeer* peer);
 
-// Queues the packet of a checked message to `peer` on `channel`. A host's
-// maximumPacketSize bounds what it receives; it is raised for this send
-// only, so that a small bound on what peers send can stand beside a large
-// start state sent to them. False when ENet refuses the packet.
-bool SendNetPacket(ENetPeer* peer, std::uint8_t channel, const std::vector<std::uint8_t>& bytes);
+// Queues the packet of a checked message to `peer` on `channel`, reliably
+// or unsequenced. A host's maximumPacketSize bounds what it receives; it is
+// raised for this send only, so that a small bound on what peers send can
+// stand beside a large start state sent to them. False when ENet refuses
+// the packet.
+bool SendNetPacket(ENetPeer* peer, std::uint8_t channel, const std::vector<std::uint8_t>& bytes,
+                   bool reliable = true);
+
+// Whether a message of this kind goes unsequenced (Input, Peers).
+bool Unsequenced(NetKind kind);
 
 // ENet's counts of what `host` carried (none for no host).
 NetTraffic TrafficOf(const ENetHost* host);

@@ -29,9 +29,17 @@ constexpr std::size_t MaxWelcomeBytes = KindBytes + 1 + StringBytes(MaxReplayBui
 constexpr std::size_t MaxRefusedBytes =
     KindBytes + 1 + 2 + StringBytes(MaxReplayVersionLength) + StringBytes(MaxReplayBuildLength);
 constexpr std::size_t LobbyBytes = KindBytes + 2;
-constexpr std::size_t MaxStartBytes = KindBytes + StringBytes(MaxReplayMapLength) + 4 + 4 + StringBytes(MaxNetStartState);
+constexpr std::size_t RandomStateBytes = 31 * 4 + 1 + 1;
+constexpr std::size_t MaxStartBytes =
+    KindBytes + StringBytes(MaxReplayMapLength) + 4 + 4 + StringBytes(MaxNetStartState) + RandomStateBytes;
 constexpr std::size_t MaxFrameBytes = KindBytes + 4 + StringBytes(MaxNetFrameBody);
-constexpr std::size_t InputBytes = KindBytes + 4 + 1 + 1 + 4 + 4 + 1;
+// A moment: its stamp against the message's clock (a zigzag varint of less
+// than 2^61, nine bytes at most), keys, buttons, the pointer (zigzag varints
+// of at most 200000, three bytes), the presses with the absence.
+constexpr std::size_t MaxMomentBytes = 9 + 1 + 1 + 3 + 3 + 1;
+constexpr std::size_t MaxInputBytes = KindBytes + 8 + 1 + MaxNetInputEntries * MaxMomentBytes;
+constexpr std::size_t MaxPeersBytes = KindBytes + 8 + 8 + 1 + MaxNetPeerEntries * (1 + MaxMomentBytes);
+constexpr std::uint8_t AwayFlag = 0x80;
 constexpr std::size_t EndBytes = KindBytes + 1 + 8;
 constexpr std::size_t ByeBytes = KindBytes + 1;
 
@@ -96,23 +104,63 @@ std::string Check(const NetStart& start)
         return "a map name that is not 1 to 32 letters a to z";
     if (!std::isfinite(start.StartX) || !std::isfinite(start.StartZ))
         return "a start point that is not finite";
+    if (!ValidRandomState(start.Random))
+        return "a random sequence that no generator leaves";
     return CheckBody(start.State.size(), MaxNetStartState, "a start state");
 }
 
 std::string Check(const NetFrame& frame) { return CheckBody(frame.Body.size(), MaxNetFrameBody, "a frame body"); }
 
-std::string Check(const NetInput& input)
+std::string CheckStamp(std::uint64_t stamp, const char* what)
 {
-    if (input.Input.Keys & ~ReplayAllKeys)
-        return "keys " + Hex(input.Input.Keys) + " beyond " + Hex(ReplayAllKeys);
-    if (input.Input.Buttons & ~ReplayAllButtons)
-        return "buttons " + Hex(input.Input.Buttons) + " beyond " + Hex(ReplayAllButtons);
-    for (const std::int32_t coordinate : {input.Input.MouseX, input.Input.MouseY})
+    if (stamp >= MaxNetStamp)
+        return std::string(what) + " beyond the match's clock";
+    return {};
+}
+
+std::string Check(const NetMoment& moment)
+{
+    if (moment.Input.Keys & ~ReplayAllKeys)
+        return "keys " + Hex(moment.Input.Keys) + " beyond " + Hex(ReplayAllKeys);
+    if (moment.Input.Buttons & ~ReplayAllButtons)
+        return "buttons " + Hex(moment.Input.Buttons) + " beyond " + Hex(ReplayAllButtons);
+    for (const std::int32_t coordinate : {moment.Input.MouseX, moment.Input.MouseY})
         if (coordinate < -MaxNetPointer || coordinate > MaxNetPointer)
             return "a pointer coordinate " + std::to_string(coordinate) + " outside -100000..100000";
-    if (input.PausePresses > MaxNetPausePresses)
-        return std::to_string(input.PausePresses) + " pause presses, more than " + std::to_string(MaxNetPausePresses);
-    return {};
+    if (moment.PausePresses > MaxNetPausePresses)
+        return std::to_string(moment.PausePresses) + " pause presses, more than " + std::to_string(MaxNetPausePresses);
+    return CheckStamp(moment.Stamp, "a stamp");
+}
+
+std::string Check(const NetInput& input)
+{
+    if (input.Moments.size() > MaxNetInputEntries)
+        return std::to_string(input.Moments.size()) + " moments, more than " + std::to_string(MaxNetInputEntries);
+    std::string problem = CheckStamp(input.Through, "a clock");
+    for (std::size_t i = 0; i < input.Moments.size() && problem.empty(); ++i) {
+        const NetMoment& moment = input.Moments[i];
+        problem = Check(moment);
+        if (problem.empty() && (moment.Stamp > input.Through || (i > 0 && moment.Stamp <= input.Moments[i - 1].Stamp)))
+            problem = "moments out of order";
+    }
+    return problem;
+}
+
+std::string Check(const NetPeers& peers)
+{
+    if (peers.Moments.size() > MaxNetPeerEntries)
+        return std::to_string(peers.Moments.size()) + " moments, more than " + std::to_string(MaxNetPeerEntries);
+    std::string problem = CheckStamp(peers.Clock, "a clock");
+    if (problem.empty())
+        problem = CheckStamp(peers.Received, "a stamp received");
+    for (const NetPlaceMoment& moment : peers.Moments) {
+        if (!problem.empty())
+            break;
+        if (moment.Place >= ReplaySeats)
+            return "place " + std::to_string(moment.Place) + " outside 0..3";
+        problem = Check(moment.Moment);
+    }
+    return problem;
 }
 
 std::string Check(const NetEnd& end)
@@ -169,6 +217,10 @@ void Write(ByteWriter& out, const NetStart& start)
     out.F32(start.StartX);
     out.F32(start.StartZ);
     WriteBody(out, start.State);
+    for (const std::int32_t word : start.Random.Words)
+        out.U32(static_cast<std::uint32_t>(word));
+    out.U8(start.Random.Front);
+    out.U8(start.Random.Rear);
 }
 
 void Write(ByteWriter& out, const NetFrame& frame)
@@ -177,14 +229,34 @@ void Write(ByteWriter& out, const NetFrame& frame)
     WriteBody(out, frame.Body);
 }
 
+// A moment, its stamp told against `clock`.
+void WriteMoment(ByteWriter& out, const NetMoment& moment, std::uint64_t clock)
+{
+    out.Zigzag(static_cast<std::int64_t>(clock) - static_cast<std::int64_t>(moment.Stamp));
+    out.U8(moment.Input.Keys);
+    out.U8(moment.Input.Buttons);
+    out.Zigzag(moment.Input.MouseX);
+    out.Zigzag(moment.Input.MouseY);
+    out.U8(static_cast<std::uint8_t>(moment.PausePresses | (moment.Away ? AwayFlag : 0)));
+}
+
 void Write(ByteWriter& out, const NetInput& input)
 {
-    out.U32(input.AppliedFrame);
-    out.U8(input.Input.Keys);
-    out.U8(input.Input.Buttons);
-    out.U32(static_cast<std::uint32_t>(input.Input.MouseX));
-    out.U32(static_cast<std::uint32_t>(input.Input.MouseY));
-    out.U8(input.PausePresses);
+    out.U64(input.Through);
+    out.U8(static_cast<std::uint8_t>(input.Moments.size()));
+    for (const NetMoment& moment : input.Moments)
+        WriteMoment(out, moment, input.Through);
+}
+
+void Write(ByteWriter& out, const NetPeers& peers)
+{
+    out.U64(peers.Clock);
+    out.U64(peers.Received);
+    out.U8(static_cast<std::uint8_t>(peers.Moments.size()));
+    for (const NetPlaceMoment& moment : peers.Moments) {
+        out.U8(moment.Place);
+        WriteMoment(out, moment.Moment, peers.Clock);
+    }
 }
 
 void Write(ByteWriter& out, const NetEnd& end)
@@ -255,6 +327,10 @@ NetMessage ReadStart(ByteReader& in)
     start.StartX = in.F32();
     start.StartZ = in.F32();
     start.State = ReadBody(in, MaxNetStartState, "a start state of length");
+    for (std::int32_t& word : start.Random.Words)
+        word = static_cast<std::int32_t>(in.U32());
+    start.Random.Front = in.U8();
+    start.Random.Rear = in.U8();
     return start;
 }
 
@@ -266,16 +342,58 @@ NetMessage ReadFrame(ByteReader& in)
     return frame;
 }
 
+// A moment told against `clock`; a stamp or pointer outside what the
+// fields can mean fails the read.
+NetMoment ReadMoment(ByteReader& in, std::uint64_t clock)
+{
+    NetMoment moment;
+    const std::int64_t before = in.Zigzag();
+    const std::int64_t stamp = static_cast<std::int64_t>(clock) - before;
+    if (in.Ok() && (clock >= MaxNetStamp || before > static_cast<std::int64_t>(clock) ||
+                    stamp >= static_cast<std::int64_t>(MaxNetStamp)))
+        in.Fail("a stamp beyond the match's clock");
+    moment.Stamp = in.Ok() ? static_cast<std::uint64_t>(stamp) : 0;
+    moment.Input.Keys = in.U8();
+    moment.Input.Buttons = in.U8();
+    for (std::int32_t* coordinate : {&moment.Input.MouseX, &moment.Input.MouseY}) {
+        const std::int64_t value = in.Zigzag();
+        if (in.Ok() && (value < -MaxNetPointer || value > MaxNetPointer))
+            in.Fail("a pointer coordinate " + std::to_string(value) + " outside -100000..100000");
+        *coordinate = in.Ok() ? static_cast<std::int32_t>(value) : 0;
+    }
+    const std::uint8_t flags = in.U8();
+    moment.PausePresses = static_cast<std::uint8_t>(flags & ~AwayFlag);
+    moment.Away = (flags & AwayFlag) != 0;
+    return moment;
+}
+
 NetMessage ReadInput(ByteReader& in)
 {
     NetInput input;
-    input.AppliedFrame = in.U32();
-    input.Input.Keys = in.U8();
-    input.Input.Buttons = in.U8();
-    input.Input.MouseX = static_cast<std::int32_t>(in.U32());
-    input.Input.MouseY = static_cast<std::int32_t>(in.U32());
-    input.PausePresses = in.U8();
+    input.Through = in.U64();
+    const std::uint8_t count = in.U8();
+    if (in.Ok() && count > MaxNetInputEntries)
+        in.Fail(std::to_string(count) + " moments, more than " + std::to_string(MaxNetInputEntries));
+    for (std::uint8_t i = 0; i < count && in.Ok(); ++i)
+        input.Moments.push_back(ReadMoment(in, input.Through));
     return input;
+}
+
+NetMessage ReadPeers(ByteReader& in)
+{
+    NetPeers peers;
+    peers.Clock = in.U64();
+    peers.Received = in.U64();
+    const std::uint8_t count = in.U8();
+    if (in.Ok() && count > MaxNetPeerEntries)
+        in.Fail(std::to_string(count) + " moments, more than " + std::to_string(MaxNetPeerEntries));
+    for (std::uint8_t i = 0; i < count && in.Ok(); ++i) {
+        NetPlaceMoment moment;
+        moment.Place = in.U8();
+        moment.Moment = ReadMoment(in, peers.Clock);
+        peers.Moments.push_back(moment);
+    }
+    return peers;
 }
 
 NetMessage ReadEnd(ByteReader& in)
@@ -304,6 +422,7 @@ NetMessage ReadFields(std::uint8_t kind, ByteReader& in)
     case NetFrameKind: return ReadFrame(in);
     case NetInputKind: return ReadInput(in);
     case NetEndKind: return ReadEnd(in);
+    case NetPeersKind: return ReadPeers(in);
     default: return ReadBye(in);  // the kinds were checked before
     }
 }
@@ -322,7 +441,7 @@ std::string Named(std::uint8_t kind)
 NetKind KindOf(const NetMessage& message)
 {
     static constexpr NetKind kinds[] = {NetHelloKind, NetWelcomeKind, NetRefusedKind, NetLobbyKind, NetStartKind,
-                                        NetFrameKind, NetInputKind,   NetEndKind,     NetByeKind};
+                                        NetFrameKind, NetInputKind,   NetEndKind,     NetByeKind,   NetPeersKind};
     static_assert(std::size(kinds) == std::variant_size_v<NetMessage>);
     return kinds[message.index()];
 }
@@ -349,6 +468,7 @@ const char* NetKindName(std::uint8_t kind)
     case NetInputKind: return "Input";
     case NetEndKind: return "End";
     case NetByeKind: return "Bye";
+    case NetPeersKind: return "Peers";
     default: return "unknown";
     }
 }
@@ -362,9 +482,10 @@ std::size_t MaxNetMessageBytes(std::uint8_t kind)
     case NetLobbyKind: return LobbyBytes;
     case NetStartKind: return MaxStartBytes;
     case NetFrameKind: return MaxFrameBytes;
-    case NetInputKind: return InputBytes;
+    case NetInputKind: return MaxInputBytes;
     case NetEndKind: return EndBytes;
     case NetByeKind: return ByeBytes;
+    case NetPeersKind: return MaxPeersBytes;
     default: return 0;
     }
 }

@@ -10,6 +10,7 @@
 // over. Whatever it accepts passes CheckNetMessage.
 #pragma once
 
+#include "platform/GameRandom.h"
 #include "replay/ReplayRecording.h"
 
 #include <cstddef>
@@ -21,7 +22,10 @@
 
 // The version of this wire format. Hello and Refused keep their layout in
 // every version, so that two versions can always tell each other apart.
-constexpr std::uint16_t NetProtocolVersion = 1;
+// Version 2: inputs stamped with the match's clock and repeated until taken
+// (Input), the others' inputs relayed (Peers), the random sequence's state in
+// the Start.
+constexpr std::uint16_t NetProtocolVersion = 2;
 
 // The game's port (the host's ENet socket) and the port of the announcements
 // of hosted games on the local network (net/LanGames.h).
@@ -36,7 +40,12 @@ constexpr int NetMaxGuests = 3;
 constexpr std::size_t MaxNetStartState = 1u << 20;  // the recording's start-state payload
 constexpr std::size_t MaxNetFrameBody = 16u << 10;  // one frame as the recording holds it
 constexpr std::int32_t MaxNetPointer = 100000;      // |MouseX|, |MouseY|
-constexpr std::uint8_t MaxNetPausePresses = 15;     // P or Space between two Inputs
+constexpr std::uint8_t MaxNetPausePresses = 15;     // P or Space at one moment
+constexpr std::size_t MaxNetInputEntries = 16;      // moments in one Input
+constexpr std::size_t MaxNetPeerEntries = 12;       // moments in one Peers
+// The match's clock, in microseconds: stamps stay below this (about 34
+// years), so that every difference of two fits a signed 64-bit number.
+constexpr std::uint64_t MaxNetStamp = 1ull << 60;
 
 enum NetKind : std::uint8_t {
     NetHelloKind = 'H',    // guest to host
@@ -48,6 +57,7 @@ enum NetKind : std::uint8_t {
     NetInputKind = 'I',    // guest to host
     NetEndKind = 'E',      // host to guests
     NetByeKind = 'B',      // either way
+    NetPeersKind = 'P',    // host to guests
 };
 
 // Why a host refuses a guest's Hello.
@@ -107,6 +117,7 @@ struct NetStart {
     float StartX = 0.0f;  // finite
     float StartZ = 0.0f;
     std::vector<std::uint8_t> State;  // the recording's start-state payload, 1..MaxNetStartState bytes
+    RandomState Random;               // the random sequence at the match's start (ValidRandomState)
     bool operator==(const NetStart&) const = default;
 };
 
@@ -116,11 +127,42 @@ struct NetFrame {
     bool operator==(const NetFrame&) const = default;
 };
 
+// What a person did from one moment of the match on: the input in effect
+// from Stamp (the match's clock, microseconds from its first frame), and at
+// that moment presses of P or Space and whether the window lost the
+// keyboard.
+struct NetMoment {
+    std::uint64_t Stamp = 0;        // below MaxNetStamp
+    ReplayInput Input;              // Keys within ReplayAllKeys, Buttons within ReplayAllButtons, pointer within MaxNetPointer
+    std::uint8_t PausePresses = 0;  // 0..MaxNetPausePresses
+    bool Away = false;
+    bool operator==(const NetMoment&) const = default;
+};
+
+// A guest's input, sent every frame without waiting for delivery: every
+// moment the host has not yet said it has (the oldest first, at most
+// MaxNetInputEntries), so that a lost Input costs nothing.
 struct NetInput {
-    std::uint32_t AppliedFrame = 0;  // the newest frame the guest has applied
-    ReplayInput Input;               // Keys within ReplayAllKeys, Buttons within ReplayAllButtons, pointer within MaxNetPointer
-    std::uint8_t PausePresses = 0;   // since the guest's previous Input, 0..MaxNetPausePresses
+    std::uint64_t Through = 0;        // the guest's clock: its input is told up to here, below MaxNetStamp
+    std::vector<NetMoment> Moments;   // stamps rising, none past Through
     bool operator==(const NetInput&) const = default;
+};
+
+// A moment of another place's person, relayed.
+struct NetPlaceMoment {
+    std::uint8_t Place = 0;  // 0..3
+    NetMoment Moment;
+    bool operator==(const NetPlaceMoment&) const = default;
+};
+
+// The host to a guest, every frame without waiting for delivery: its clock,
+// what it has of the guest's input, and the other places' latest moments
+// (the newest few a place), so that the guest predicts them.
+struct NetPeers {
+    std::uint64_t Clock = 0;     // the start of the host's newest frame, below MaxNetStamp
+    std::uint64_t Received = 0;  // the newest stamp the host has of this guest's moments, below MaxNetStamp
+    std::vector<NetPlaceMoment> Moments;  // at most MaxNetPeerEntries
+    bool operator==(const NetPeers&) const = default;
 };
 
 struct NetEnd {
@@ -134,7 +176,8 @@ struct NetBye {
     bool operator==(const NetBye&) const = default;
 };
 
-using NetMessage = std::variant<NetHello, NetWelcome, NetRefused, NetLobby, NetStart, NetFrame, NetInput, NetEnd, NetBye>;
+using NetMessage =
+    std::variant<NetHello, NetWelcome, NetRefused, NetLobby, NetStart, NetFrame, NetInput, NetEnd, NetBye, NetPeers>;
 
 // Who sent a packet: each side may send only its own kinds (Bye both).
 enum class NetSender : std::uint8_t { Host, Guest };

@@ -103,8 +103,10 @@ std::string CheckReplayFrame(const ReplayFrame& frame)
         if (event.Type >= ReplayEventTypes)
             return "an event of type " + std::to_string(event.Type);
         const bool keyOk = event.Code >= -1 && event.Code < ReplayKeyCodes;
-        if ((event.Type == ReplayKeyPressed && !keyOk) ||
-            (event.Type != ReplayKeyPressed && event.Type != ReplayResized && event.Code != 0))
+        const bool placeOk = event.Code >= 1 && event.Code < ReplaySeats;
+        const bool placed = event.Type == ReplayPlacePause || event.Type == ReplayPlaceAway;
+        if ((event.Type == ReplayKeyPressed && !keyOk) || (placed && !placeOk) ||
+            (event.Type != ReplayKeyPressed && event.Type != ReplayResized && !placed && event.Code != 0))
             return "an event code of " + std::to_string(event.Code);
     }
     if (frame.Randoms.size() > MaxReplayRandomsPerFrame)

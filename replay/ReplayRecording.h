@@ -68,8 +68,12 @@ enum ReplayEventType : std::uint8_t {
     ReplayResized = 4,      // Code: any value the match chooses to keep
     ReplayMouseLeft = 5,    // the pointer left the window; Code 0
     ReplayMouseEntered = 6, // the pointer came back; Code 0
+    // Network play: what another screen than the host's did, Code its
+    // place (1..3).
+    ReplayPlacePause = 7,   // P or Space on that screen
+    ReplayPlaceAway = 8,    // that screen's window lost the keyboard
 };
-constexpr std::uint8_t ReplayEventTypes = 7;
+constexpr std::uint8_t ReplayEventTypes = 9;
 
 struct ReplayEvent {
     std::uint8_t Type = ReplayCloseRequest;

@@ -1,6 +1,7 @@
 #include "replay/WorldStart.h"
 
 #include "combat/Bullet.h"
+#include "world/WorldChanges.h"
 #include "world/WorldGrids.h"
 
 void CaptureWorldStart(ReplayStart& start)
@@ -23,6 +24,7 @@ void RestoreWorldStart(const ReplayStart& start)
         blocks[i] = start.Blocks[static_cast<std::size_t>(i)];
         tints[i] = start.Tints[static_cast<std::size_t>(i)];
     }
+    NoteWorldChange(WholeWorld());
     ClearBullets();
     for (const ReplayBullet& bullet : start.Bullets)
         FireBullet(bullet.PosX, bullet.PosY, bullet.PosZ, bullet.DirX, bullet.DirZ, bullet.Owner);

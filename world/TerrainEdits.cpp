@@ -1,5 +1,6 @@
 #include "world/TerrainEdits.h"
 
+#include "platform/GameRandom.h"
 #include "world/WorldChanges.h"
 #include "world/WorldGrids.h"
 
@@ -143,9 +144,9 @@ void TintMaterial(int type, float r, float g, float b)
             for (int layer = 0; layer < WorldLayers; ++layer) {
                 if (BlockGrid[x][layer][z] != type)
                     continue;
-                const int red = std::rand();
-                const int green = std::rand();
-                const int blue = std::rand();
+                const int red = GameRand();
+                const int green = GameRand();
+                const int blue = GameRand();
                 Tint& tint = TintGrid[x][layer][z];
                 tint.r = static_cast<float>(r + (red % 100) * shadeStep);
                 tint.g = static_cast<float>(g + (green % 100) * shadeStep);

@@ -20,7 +20,7 @@ WorldRegion CarveCrater(int x, int layer, int z, float radius);
 
 // Colours every cell of this block type with its base colour plus a small
 // random variation: walking x, then z, then the layer, each matching cell
-// draws three numbers from rand() for red, green and blue, and each channel
+// draws three numbers from GameRand() (platform/GameRandom.h) for red, green and blue, and each channel
 // becomes base + (number mod 100) * 0.0005.
 void TintMaterial(int type, float r, float g, float b);
 

@@ -7,8 +7,10 @@
 
 #include "world/WorldRegion.h"
 
-// Adds a box to the record (the record is the one box covering all of them).
+// Adds a box to the record (the record is the one box covering all of them),
+// and to what every world snapshot must copy (world/WorldSnapshot.h).
 void NoteWorldChange(const WorldRegion& changed);
+void NoteSnapshotChange(const WorldRegion& changed);
 
 // The box covering every change since the last call, and an empty record
 // afterwards. Empty when nothing changed.

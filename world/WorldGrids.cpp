@@ -1,5 +1,7 @@
 #include "world/WorldGrids.h"
 
+#include "world/WorldChanges.h"
+
 WorldGrid<std::int32_t> BlockGrid = nullptr;
 WorldGrid<std::uint8_t> ExposureGrid = nullptr;
 WorldGrid<std::uint8_t> ShadowGrid = nullptr;
@@ -36,4 +38,5 @@ void ResetWorldGrids()
     Fill<std::uint8_t>(ExposureGrid, 1);
     Fill<Tint>(TintGrid, Tint{1.0f, 1.0f, 1.0f});
     Fill<std::uint8_t>(ShadowGrid, 0);
+    NoteWorldChange(WholeWorld());
 }

@@ -19,7 +19,11 @@ WorldRegion PendingChanges;
 
 }  // namespace
 
-void NoteWorldChange(const WorldRegion& changed) { PendingChanges.Include(changed); }
+void NoteWorldChange(const WorldRegion& changed)
+{
+    PendingChanges.Include(changed);
+    NoteSnapshotChange(changed);
+}
 
 WorldRegion TakeWorldChanges()
 {

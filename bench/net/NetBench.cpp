@@ -26,23 +26,33 @@ constexpr double UdpIpBytes = 28.0;  // the IPv4 and UDP headers of a datagram
 void PrintSizes(std::size_t bodyBytes)
 {
     NetInput input;
-    input.Input = {ReplayKeyW, ReplayButtonLeft, 400, 300};
+    input.Through = 83333;
+    input.Moments = {NetMoment{66666, {ReplayKeyW, ReplayButtonLeft, 400, 300}, 0, false},
+                     NetMoment{83333, {ReplayKeyW, ReplayButtonLeft, 410, 302}, 0, false}};
+    NetPeers peers;
+    peers.Clock = 83333;
+    peers.Received = 66666;
+    peers.Moments = {NetPlaceMoment{0, NetMoment{50000, {ReplayKeyA, 0, 120, 80}, 0, false}},
+                     NetPlaceMoment{2, NetMoment{66666, {ReplayKeyD, ReplayButtonLeft, 500, 250}, 0, false}}};
     const std::vector<NetMessage> typical = {
         NetHello{NetProtocolVersion, "0.1.0", "gcc 12.2.0, optimised"},
         NetWelcome{1, "gcc 12.2.0, optimised"},
         NetRefused{NetRefusal::AnotherBuild, NetProtocolVersion, "0.1.0", "gcc 12.2.0, optimised"},
         NetLobby{1, false},
-        NetStart{"canyon", 50.0f, 50.0f, std::vector<std::uint8_t>(45000)},
+        NetStart{"canyon", 50.0f, 50.0f, std::vector<std::uint8_t>(45000), UnseededRandomState()},
         NetFrame{1234, std::vector<std::uint8_t>(bodyBytes)},
         input,
         NetEnd{0, 1},
         NetBye{NetByeReason::Closed},
+        peers,
     };
     std::printf("%-8s %10s %10s\n", "message", "typical", "largest");
     for (const NetMessage& message : typical)
         std::printf("%-8s %10zu %10zu\n", NetKindName(KindOf(message)), WriteNetMessage(message).size(),
                     MaxNetMessageBytes(KindOf(message)));
-    std::printf("(typical: a 45,000-byte start state (Canyon's), a %zu-byte frame body)\n\n", bodyBytes);
+    std::printf("(typical: a 45,000-byte start state (Canyon's), a %zu-byte frame body, two moments in an Input "
+                "and a Peers)\n\n",
+                bodyBytes);
 }
 
 void Pump(NetHost& host, std::vector<std::unique_ptr<NetGuest>>& guests)
@@ -70,7 +80,7 @@ void Play(int guestCount, std::size_t bodyBytes)
         Pump(host, guests);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    host.Broadcast(NetStart{"canyon", 50.0f, 50.0f, std::vector<std::uint8_t>(45000)});
+    host.Broadcast(NetStart{"canyon", 50.0f, 50.0f, std::vector<std::uint8_t>(45000), UnseededRandomState()});
     for (int i = 0; i < 30; ++i) {
         Pump(host, guests);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -84,7 +94,7 @@ void Play(int guestCount, std::size_t bodyBytes)
     for (int frame = 0; frame < frames; ++frame) {
         host.Broadcast(NetFrame{static_cast<std::uint32_t>(frame), std::vector<std::uint8_t>(bodyBytes, 0x21)});
         for (auto& guest : guests) {
-            input.AppliedFrame = static_cast<std::uint32_t>(frame);
+            input.Through = static_cast<std::uint64_t>(frame) * 16667;
             guest->Send(input);
         }
         Pump(host, guests);

@@ -20,8 +20,10 @@
 #include "bench/BenchSupport.h"
 #include "combat/Bullet.h"
 #include "match/FrameLoop.h"
+#include "match/Match.h"
 #include "match/MatchCombatants.h"
 #include "match/MatchRecorder.h"
+#include "platform/GameRandom.h"
 #include "platform/SharedObjects.h"
 #include "replay/ReplayReader.h"
 #include "replay/ReplayRecords.h"
@@ -69,7 +71,7 @@ void PrepareMap(const NamedMap& map)
 {
     const fs::path previous = fs::current_path();
     fs::current_path(std::string(BRIMOLUND_SOURCE_DIR) + "/data");
-    std::srand(1);
+    GameRandom.State = SeededRandomState(1);
     ClearBullets();
     ApplyRecipe(*map.Recipe);
     fs::current_path(previous);
@@ -135,9 +137,7 @@ struct Minute {
 Minute RecordMinute(const NamedMap& map, int rate, bool paused, const fs::path& path)
 {
     PrepareMap(map);
-    MatchCombatants combatants(map.Recipe->StartX, map.Recipe->StartZ);
-    UpdateExposure();
-    UpdateShadows();
+    Match match(map.Recipe->StartX, map.Recipe->StartZ);
     GameInput->ReleaseAll();
     GameInput->SetMousePosition(400, 300);
     fs::remove(path);
@@ -150,7 +150,7 @@ Minute RecordMinute(const NamedMap& map, int rate, bool paused, const fs::path& 
         std::normal_distribution<double> jitter(0.0, period / 10.0);
         double time = 0.0;
         const MatchFramesResult result = SimulateMatchFrames(
-            combatants,
+            match,
             [&](FrameRead& read) {
                 if (time >= 60.0)
                     return -1.0f;
@@ -169,7 +169,7 @@ Minute RecordMinute(const NamedMap& map, int rate, bool paused, const fs::path& 
                 return static_cast<float>(static_cast<double>(microseconds) / 1.0e6);
             },
             {recorder.Sink()});
-        recorder.Finish(result.Winner >= 0 ? result.Winner : ReplayClosed, combatants);
+        recorder.Finish(result.Winner >= 0 ? result.Winner : ReplayClosed, match.Combatants);
     }
     minute.Seconds = 0.0;
     ReplayReader reader(path.string());

@@ -2,11 +2,13 @@
 // find each other and their fire, and the match comes to an end, for several
 // sequences of rand(). A map whose walls the bots cannot cross (cliffs of
 // three layers or more between the starts) leaves some of them stuck for good.
-#include "world/MapRecipes.h"
 #include "match/FrameLoop.h"
+#include "match/Match.h"
 #include "match/MatchCombatants.h"
+#include "platform/GameRandom.h"
 #include "support/TestSupport.h"
 #include "world/DerivedMaps.h"
+#include "world/MapRecipes.h"
 #include "world/WorldGrids.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +33,12 @@ TEST_P(MapMatch, EndsWithinTwoMinutesWithAnIdlePlayer)
     constexpr float Limit = 120.0f;
     AllocateWorldGrids();
     for (unsigned seed = 1; seed <= 3; ++seed) {
-        std::srand(seed);
+        GameRandom.State = SeededRandomState(seed);
         ApplyRecipe(*GetParam().Recipe);
-        MatchCombatants combatants(GetParam().Recipe->StartX, GetParam().Recipe->StartZ);
-        UpdateExposure();
-        UpdateShadows();
+        Match match(GetParam().Recipe->StartX, GetParam().Recipe->StartZ);
+        const MatchCombatants& combatants = match.Combatants;
         float played = 0.0f;
-        const MatchFramesResult result = SimulateMatchFrames(combatants, [&played](FrameRead&) {
+        const MatchFramesResult result = SimulateMatchFrames(match, [&played](FrameRead&) {
             if (played >= Limit)
                 return -1.0f;
             played += FrameSeconds;
@@ -47,7 +48,7 @@ TEST_P(MapMatch, EndsWithinTwoMinutesWithAnIdlePlayer)
                           << combatants.ThePlayer.Health << ", bots " << combatants.Bot1.Health << " "
                           << combatants.Bot2.Health << " " << combatants.Bot3.Health;
     }
-    std::srand(1);
+    GameRandom.State = SeededRandomState(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, MapMatch,

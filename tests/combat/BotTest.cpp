@@ -4,7 +4,9 @@
 #include "combat/Figure.h"
 #include "combat/Heading.h"
 #include "match/FrameLoop.h"
+#include "match/Match.h"
 #include "match/MatchCombatants.h"
+#include "platform/GameRandom.h"
 
 #include <SFML/System/Vector2.hpp>
 
@@ -204,12 +206,11 @@ TEST_F(BotTest, StandingOnTheTargetStepsAwayAlongItsOwnHeading)
         bot.BlastTimer = 9.0f;
         // Recorded matches replay the rand sequence: the step draws nothing,
         // the shot's spread one value.
-        std::srand(5);
-        std::rand();
-        const int secondDraw = std::rand();
-        std::srand(5);
+        GameRandom.State = SeededRandomState(5);
+        RandomState oneDrawOn = SeededRandomState(5);
+        NextRandom(oneDrawOn);
         bot.Update(0.5f, 50.0f, 50.0f, FarX, FarZ, FarX, FarZ);
-        EXPECT_EQ(std::rand(), secondDraw) << "one draw in the update";
+        EXPECT_EQ(GameRandom.State, oneDrawOn) << "one draw in the update";
         EXPECT_NEAR(PlanarDistance(bot.PosX, bot.PosZ, 50.0f, 50.0f), 3.0f, 1e-4f) << "a whole step";
         EXPECT_EQ(Explosion2Sound.PlayRequests(), 0) << "retreats: no blast";
         EXPECT_EQ(bot.BlastTimer, 9.5f);
@@ -338,7 +339,8 @@ TEST_F(BotTest, BotsOnOneSpotPartFireAndFinishTheMatch)
                          std::to_string(spot.y) + ")");
             ClearBullets();
             FlatWorld(6);
-            MatchCombatants match(50.0f, 50.0f);
+            Match game(50.0f, 50.0f);
+            MatchCombatants& match = game.Combatants;
             match.ThePlayer.Health = 0.0f;
             for (int number = 1; number <= 3; ++number)
                 BotNumbered(match, number).Health = 0.0f;
@@ -351,7 +353,7 @@ TEST_F(BotTest, BotsOnOneSpotPartFireAndFinishTheMatch)
             std::vector<float> timers(4, 0.0f);
             int frame = 0;
             SimulateMatchFrames(
-                match,
+                game,
                 [&](FrameRead&) {
                     for (const int number : group.OnTheSpot)
                         timers[number] = BotNumbered(match, number).ShotTimer;

@@ -2,6 +2,7 @@
 
 #include "match/Combatants.h"
 #include "match/FrameLoop.h"
+#include "match/Match.h"
 #include "match/MatchCombatants.h"
 
 #include <utility>
@@ -149,14 +150,14 @@ struct Played {
 };
 
 // Plays one running frame of these seconds through the match's loop.
-Played PlayFrame(MatchCombatants& match, float seconds)
+Played PlayFrame(::Match& match, float seconds)
 {
     Played played;
     bool first = true;
     SimulateMatchFrames(
         match, [&first, seconds](FrameRead&) { return std::exchange(first, false) ? seconds : -1.0f; },
         {[&played](const FrameDone& done) {
-            played = Played{done.Banner.getString().toAnsiString(), done.Over};
+            played = Played{done.Line, done.Over};
             return true;
         }});
     return played;
@@ -165,34 +166,40 @@ Played PlayFrame(MatchCombatants& match, float seconds)
 // A match where only the player lives, with nothing flying.
 class WinnerTest : public MatchTest {
 protected:
-    MatchCombatants Match{50.0f, 50.0f};
+    void SetUp() override
+    {
+        MatchTest::SetUp();
+        Game.emplace(50.0f, 50.0f);
+    }
+    // Made once the world is: the match's start computes its maps.
+    std::optional<::Match> Game;
 };
 
 TEST_F(WinnerTest, QuarterSecondFramesEndAtTheNinthWinnerFrame)
 {
-    Match.Bot1.Health = 0.0f;
-    Match.Bot2.Health = 0.0f;
-    Match.Bot3.Health = 0.0f;
+    Game->Combatants.Bot1.Health = 0.0f;
+    Game->Combatants.Bot2.Health = 0.0f;
+    Game->Combatants.Bot3.Health = 0.0f;
     for (int frame = 1; frame <= 8; ++frame) {
-        const Played played = PlayFrame(Match, 0.25f);
+        const Played played = PlayFrame(*Game, 0.25f);
         EXPECT_EQ(played.Line, "Player Wins");
         EXPECT_FALSE(played.Over) << "frame " << frame;
     }
-    EXPECT_EQ(Match.WinTimer, 2.0f);
-    const Played ninth = PlayFrame(Match, 0.25f);
+    EXPECT_EQ(Game->Combatants.WinTimer, 2.0f);
+    const Played ninth = PlayFrame(*Game, 0.25f);
     EXPECT_EQ(ninth.Line, "Player Wins");
     EXPECT_TRUE(ninth.Over);
 }
 
 TEST_F(WinnerTest, NoWinnerWhileTwoLive)
 {
-    Match.Bot1.Health = 0.0f;
-    Match.Bot2.Health = 0.0f;
-    EXPECT_EQ(PlayFrame(Match, 0.25f).Line, "");
-    EXPECT_EQ(Match.WinTimer, 0.0f);
-    Match.ThePlayer.Health = 0.0f;
-    EXPECT_EQ(PlayFrame(Match, 0.25f).Line, "Bot3 Wins");
-    EXPECT_EQ(Match.WinTimer, 0.25f);
+    Game->Combatants.Bot1.Health = 0.0f;
+    Game->Combatants.Bot2.Health = 0.0f;
+    EXPECT_EQ(PlayFrame(*Game, 0.25f).Line, "");
+    EXPECT_EQ(Game->Combatants.WinTimer, 0.0f);
+    Game->Combatants.ThePlayer.Health = 0.0f;
+    EXPECT_EQ(PlayFrame(*Game, 0.25f).Line, "Bot3 Wins");
+    EXPECT_EQ(Game->Combatants.WinTimer, 0.25f);
 }
 
 struct WinnerCase {
@@ -221,39 +228,38 @@ TEST_F(WinnerTest, ChecksRunInOrderAndALivingPlayerSkipsTheBots)
         match.Bot2.Health = c.bot2Dead ? 0.0f : 1.0f;
         match.Bot3.Health = c.bot3Dead ? -1.0f : 1.0f;
         float winTimer = 0.0f;
-        const char* line = CheckWinners(match.ThePlayer, match.Bot1, match.Bot2, match.Bot3, 0.5f, winTimer);
-        EXPECT_STREQ(line ? line : "", c.line);
+        const int winner = CheckWinners(match.ThePlayer, match.Bot1, match.Bot2, match.Bot3, 0.5f, winTimer);
+        EXPECT_EQ(winner < 0 ? "" : WinnerLine(winner == 0 ? nullptr : &match.PlaceBot(winner)), c.line);
         EXPECT_EQ(winTimer, 0.5f * c.frames);
-        sf::Text banner;
-        EXPECT_FALSE(match.CheckWinner(0.5f, banner)) << "2 seconds at most";
-        EXPECT_EQ(banner.getString().toAnsiString(), c.line) << "left empty when none held";
+        EXPECT_EQ(match.CheckWinner(0.5f), winner);
+        EXPECT_FALSE(match.WinShown()) << "2 seconds at most";
         EXPECT_EQ(match.WinTimer, 0.5f * c.frames);
     }
 }
 
 TEST_F(WinnerTest, TheLastSurvivorKilledInFlightEndsOnBotThree)
 {
-    Match.ThePlayer.Health = 0.0f;
-    Match.Bot1.Health = 0.0f;
-    Match.Bot2.Health = 0.0f;
-    Match.Bot3.Health = 1.0f;
-    Match.ParkTheDead();
+    Game->Combatants.ThePlayer.Health = 0.0f;
+    Game->Combatants.Bot1.Health = 0.0f;
+    Game->Combatants.Bot2.Health = 0.0f;
+    Game->Combatants.Bot3.Health = 1.0f;
+    Game->Combatants.ParkTheDead();
     // Bot 3 stands still at its start (50, 90) while a bullet of bot 1 arrives.
     FlatWorld(6);
-    Match.Bot3.PosY = Match.Bot3.PrevY = -5.0f;
+    Game->Combatants.Bot3.PosY = Game->Combatants.Bot3.PrevY = -5.0f;
     FireBullet(49.0f, -4.0f, 89.5f, 0.0f, 0.0f, 1);
-    EXPECT_EQ(PlayFrame(Match, 0.25f).Line, "Bot3 Wins");
-    EXPECT_EQ(Match.Bot3.Health, 0.0f);
-    EXPECT_EQ(Match.WinTimer, 1.0f) << "four checks held";
+    EXPECT_EQ(PlayFrame(*Game, 0.25f).Line, "Bot3 Wins");
+    EXPECT_EQ(Game->Combatants.Bot3.Health, 0.0f);
+    EXPECT_EQ(Game->Combatants.WinTimer, 1.0f) << "four checks held";
 }
 
 TEST_F(WinnerTest, ParkedCombatantsAreOutOfReach)
 {
-    Match.Bot1.Health = 0.0f;
-    Match.ParkTheDead();
-    EXPECT_EQ(Match.Bot1.PosX, -500.0f);
-    Match.ThePlayer.Health = 0.0f;
-    Match.ParkTheDead();
-    EXPECT_EQ(Match.ThePlayer.PosX, -100.0f);
-    EXPECT_EQ(Match.Bot2.PosX, 10.0f);
+    Game->Combatants.Bot1.Health = 0.0f;
+    Game->Combatants.ParkTheDead();
+    EXPECT_EQ(Game->Combatants.Bot1.PosX, -500.0f);
+    Game->Combatants.ThePlayer.Health = 0.0f;
+    Game->Combatants.ParkTheDead();
+    EXPECT_EQ(Game->Combatants.ThePlayer.PosX, -100.0f);
+    EXPECT_EQ(Game->Combatants.Bot2.PosX, 10.0f);
 }

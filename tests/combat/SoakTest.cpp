@@ -3,9 +3,11 @@
 // end. BRIMOLUND_SOAK_MATCHES sets the number of matches of each run (by
 // default 30 with the player, 100 of the bots alone).
 #include "CombatFixture.h"
+#include "platform/GameRandom.h"
 
 #include "combat/Figure.h"
 #include "match/FrameLoop.h"
+#include "match/Match.h"
 #include "match/MatchCombatants.h"
 #include "world/DerivedMaps.h"
 
@@ -158,14 +160,15 @@ void PlayMatch(std::mt19937& random, const SoakMatch& how, long& frames)
     GameInput->ReleaseAll();
     GameInput->SetMousePosition(400, 300);
     // Bullets in flight carry over from the previous match, as in the game.
-    MatchCombatants match(how.Start, how.Start);
+    Match game(how.Start, how.Start);
+    MatchCombatants& match = game.Combatants;
     if (how.PlayerDead)
         match.ThePlayer.Health = 0.0f;
     double simulated = 0.0;
     std::string failure;
     // The match's own loop, fed ragged frames; it ends when the match does.
     SimulateMatchFrames(
-        match,
+        game,
         [&](FrameRead&) {
             if (how.Scripted)
                 ScriptInput(random);
@@ -204,7 +207,7 @@ TEST_F(SoakTest, MatchesOfRaggedFramesStayFiniteAndEnd)
     std::mt19937 random(20261216);
     // The bots' aim draws on rand; start it where an unseeded program does,
     // whatever the tests before this one in the same process drew.
-    std::srand(1);
+    GameRandom.State = SeededRandomState(1);
     const int matches = SoakMatches(30);
     long frames = 0;
     for (int matchIndex = 0; matchIndex < matches; ++matchIndex) {
@@ -228,7 +231,7 @@ TEST_F(SoakTest, MatchesOfRaggedFramesStayFiniteAndEnd)
 TEST_F(SoakTest, BotsAloneEndEveryMatchThroughStalls)
 {
     std::mt19937 random(20261217);
-    std::srand(1);
+    GameRandom.State = SeededRandomState(1);
     const int matches = SoakMatches(100);
     long frames = 0;
     for (int matchIndex = 0; matchIndex < matches; ++matchIndex) {
@@ -249,14 +252,15 @@ TEST_F(SoakTest, EnormousFramesStayFinite)
     FlatWorld(6);
     for (float frameSeconds : {60.0f, 3600.0f, 1e6f, 1e12f, 1e30f}) {
         SCOPED_TRACE(frameSeconds);
-        MatchCombatants match(50.0f, 50.0f);
+        Match game(50.0f, 50.0f);
+        MatchCombatants& match = game.Combatants;
         GameInput->SetKey(sf::Keyboard::W, true);
         GameInput->SetMouseButton(sf::Mouse::Left, true);
         GameInput->SetMouseButton(sf::Mouse::Right, true);
         GameInput->SetMousePosition(700, 100);
         int frame = 0;
         SimulateMatchFrames(
-            match, [&frame, frameSeconds](FrameRead&) { return frame++ < 6 ? frameSeconds : -1.0f; },
+            game, [&frame, frameSeconds](FrameRead&) { return frame++ < 6 ? frameSeconds : -1.0f; },
             {[&match](const FrameDone&) {
                 const std::string faults = Faults(match);
                 EXPECT_TRUE(faults.empty()) << faults;

@@ -246,7 +246,7 @@ TEST(GuestWaiting, FollowsTheLinkFromJoiningToAMatchAndAfter)
     EXPECT_EQ(state.PlaceLines(), (std::vector<std::string>{"Player (the host)", "Player 3 (you)"}));
     EXPECT_EQ(state.StatusLine(), "Waiting for the host to choose a map.");
 
-    const NetStart start{"canyon", 50.0f, 50.0f, {1, 2, 3}};
+    const NetStart start{"canyon", 50.0f, 50.0f, {1, 2, 3}, {}};
     const GuestWaiting::Step play = state.Take(Message(start));
     EXPECT_EQ(play.Do, GuestWaiting::Next::Play);
     EXPECT_EQ(play.Start, start);

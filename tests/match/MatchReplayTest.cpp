@@ -8,6 +8,7 @@
 #include "world/MapRecipes.h"
 #include "match/FrameClock.h"
 #include "match/FrameLoop.h"
+#include "match/Match.h"
 #include "match/MatchCombatants.h"
 #include "match/MatchFrame.h"
 #include "match/MatchLoop.h"
@@ -419,15 +420,13 @@ TEST_F(MatchReplayTest, ARecordingThatReachesItsBoundChecksAsFull)
         ClearWorld();
         EXPECT_TRUE(LoadTestMap(CanyonRecipe));
         ClearBullets();
-        MatchCombatants combatants(CanyonRecipe.StartX, CanyonRecipe.StartZ);
-        DeriveTestMaps();
-        ResetMatchCamera();
+        Match match(CanyonRecipe.StartX, CanyonRecipe.StartZ);
         fs::remove(path);
         MatchRecorder recorder("canyon", CanyonRecipe.StartX, CanyonRecipe.StartZ, path, bound);
         EXPECT_TRUE(recorder.Recording());
         int frame = 0;
         const MatchFramesResult result = SimulateMatchFrames(
-            combatants,
+            match,
             [&frame, frames](FrameRead&) {
                 if (frame++ == frames)
                     return -1.0f;
@@ -440,7 +439,7 @@ TEST_F(MatchReplayTest, ARecordingThatReachesItsBoundChecksAsFull)
                 return 1.0f / 60.0f;
             },
             {recorder.Sink()});
-        recorder.Finish(result.Winner >= 0 ? result.Winner : ReplayClosed, combatants);
+        recorder.Finish(result.Winner >= 0 ? result.Winner : ReplayClosed, match.Combatants);
         return result.Frames;
     };
     play(MaxReplayFileBytes, 0);

@@ -10,6 +10,7 @@
 #include "match/MatchLoop.h"
 #include "match/MatchRecorder.h"
 #include "match/NetMatch.h"
+#include "platform/GameRandom.h"
 #include "net/NetLibrary.h"
 #include "net/NetLink.h"
 #include "platform/SharedObjects.h"
@@ -330,7 +331,7 @@ TEST(NetMatch, AGuestLeavesWhenAFrameDiffersFromTheHosts)
     OpenTestWindow();
     AllocateWorldGrids();
     ApplyRecipe(CanyonRecipe);
-    game.Hosting->Broadcast(NetStart{"canyon", CanyonRecipe.StartX, CanyonRecipe.StartZ, EncodeStart(CaptureMatchStart())});
+    game.Hosting->Broadcast(NetStart{"canyon", CanyonRecipe.StartX, CanyonRecipe.StartZ, EncodeStart(CaptureMatchStart()), GameRandom.State});
     ReplayFrame frame;
     frame.FrameSeconds = 1.0f / 60.0f;
     frame.StateDigest = 12345;

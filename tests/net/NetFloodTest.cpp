@@ -92,7 +92,7 @@ TEST_F(NetLoopback, AFloodLeavesTheHostBoundedAndServing)
 {
     NetHost& host = StartHost(HostOptions(1000));
     GuestSide& guest = JoinGuest();
-    host.Broadcast(NetStart{"canyon", 50.0f, 50.0f, std::vector<std::uint8_t>(45000, 7)});
+    host.Broadcast(NetStart{"canyon", 50.0f, 50.0f, std::vector<std::uint8_t>(45000, 7), {}});
     ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(guest.Events, NetStartKind).empty(); }));
     PumpFor(0.2);  // the start state's acknowledgements come in, its packet goes
     const std::size_t before = NetLibraryBytes();

@@ -18,7 +18,7 @@ std::string HostAt(const NetHost& host) { return "the host at 127.0.0.1:" + std:
 
 NetStart StartOf(std::size_t stateBytes)
 {
-    NetStart start{"canyon", 50.0f, 50.0f, std::vector<std::uint8_t>(stateBytes)};
+    NetStart start{"canyon", 50.0f, 50.0f, std::vector<std::uint8_t>(stateBytes), {}};
     for (std::size_t i = 0; i < stateBytes; ++i)
         start.State[i] = static_cast<std::uint8_t>(i * 31 + (i >> 11));
     return start;
@@ -55,9 +55,8 @@ TEST_F(NetLoopback, AGuestJoinsAndAMatchGoesBothWays)
     EXPECT_TRUE(guest.Guest->InMatch());
 
     NetInput input;
-    input.AppliedFrame = 2;
-    input.Input = {ReplayKeyW | ReplayKeyA, ReplayButtonRight, 640, 12};
-    input.PausePresses = 1;
+    input.Through = 40000;
+    input.Moments = {NetMoment{33000, {ReplayKeyW | ReplayKeyA, ReplayButtonRight, 640, 12}, 1, false}};
     EXPECT_TRUE(guest.Guest->Send(input));
     ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(HostEvents, NetInputKind).empty(); }));
     EXPECT_EQ(EventsOf(HostEvents, NetEventKind::Message, 1).size(), 1u);
@@ -261,7 +260,8 @@ TEST_F(NetLoopback, APeerSendingGarbageIsDroppedAndTheRestServed)
     seated->Send(WriteNetMessage(NetHello{NetProtocolVersion, "0.1.0", "test build"}));
     ASSERT_TRUE(PumpUntil([&] { return !EventsOf(HostEvents, NetEventKind::Joined, 2).empty(); }, 5.0, {seated.get()}));
     NetInput input;
-    input.Input.Keys = 0xff;
+    input.Moments = {NetMoment{}};
+    input.Moments[0].Input.Keys = 0xff;
     seated->Send(WriteNetMessage(input), NetInputChannel);
     // A newcomer whose first packet is no message.
     std::unique_ptr<RawPeer> newcomer = RawPeer::Client(host.Port());
@@ -384,7 +384,8 @@ TEST_F(NetLoopback, TheOwnersMessagesAreCheckedBeforeTheyGo)
     EXPECT_TRUE(Contains(HostReport.str(), "not sent: a frame body of 0 bytes")) << HostReport.str();
     EXPECT_TRUE(Contains(HostReport.str(), "not sent: Welcome is not for the host's owner to send"));
     NetInput wild;
-    wild.Input.MouseX = 200000;
+    wild.Moments = {NetMoment{}};
+    wild.Moments[0].Input.MouseX = 200000;
     EXPECT_FALSE(guest.Guest->Send(wild));
     EXPECT_FALSE(guest.Guest->Send(NetLobby{}));
     EXPECT_TRUE(Contains(guest.Report.str(), "not sent: a pointer coordinate 200000")) << guest.Report.str();

@@ -102,7 +102,7 @@ TEST(NetMessages, UnknownKindsAndEmptyPacketsAreRefused)
             EXPECT_NE(read.Problem.find("unknown kind"), std::string::npos) << read.Problem;
         }
     }
-    EXPECT_EQ(known, 9);
+    EXPECT_EQ(known, 10);
 }
 
 TEST(NetMessages, EachSideSendsOnlyItsOwnKinds)
@@ -126,10 +126,35 @@ std::vector<std::uint8_t> Body(std::size_t size) { return std::vector<std::uint8
 NetInput InputWith(std::uint8_t keys, std::uint8_t buttons, std::int32_t x, std::int32_t y, std::uint8_t presses)
 {
     NetInput input;
-    input.AppliedFrame = 3;
-    input.Input = {keys, buttons, x, y};
-    input.PausePresses = presses;
+    input.Through = 3;
+    input.Moments = {NetMoment{2, {keys, buttons, x, y}, presses, false}};
     return input;
+}
+
+NetInput InputOfMoments(std::uint64_t through, std::vector<std::uint64_t> stamps)
+{
+    NetInput input;
+    input.Through = through;
+    for (const std::uint64_t stamp : stamps)
+        input.Moments.push_back(NetMoment{stamp, {}, 0, false});
+    return input;
+}
+
+NetPeers PeersOf(std::uint64_t clock, std::uint8_t place, std::size_t moments)
+{
+    NetPeers peers;
+    peers.Clock = clock;
+    for (std::size_t i = 0; i < moments; ++i)
+        peers.Moments.push_back(NetPlaceMoment{place, NetMoment{clock + i, {}, 0, false}});
+    return peers;
+}
+
+NetStart StartWithRandom(std::uint8_t front, std::uint8_t rear)
+{
+    NetStart start{"ice", 1.0f, 2.0f, Body(1), UnseededRandomState()};
+    start.Random.Front = front;
+    start.Random.Rear = rear;
+    return start;
 }
 
 // Each field just inside and just outside its bounds.
@@ -143,11 +168,11 @@ TEST(NetMessages, EachFieldIsHeldToItsBounds)
         const char* Refusal;  // part of the reason; empty: accepted
     };
     const Case cases[] = {
-        {"version of 32", NetHello{1, std::string(32, 'v'), "b"}, ""},
-        {"version of 33", NetHello{1, std::string(33, 'v'), "b"}, "game version of length 33"},
-        {"version with a tab", NetHello{1, "0.1\t", "b"}, "printable"},
-        {"build of 257", NetHello{1, "0.1.0", std::string(257, 'b')}, "build of length 257"},
-        {"build with a newline", NetHello{1, "0.1.0", "gcc\n"}, "printable"},
+        {"version of 32", NetHello{NetProtocolVersion, std::string(32, 'v'), "b"}, ""},
+        {"version of 33", NetHello{NetProtocolVersion, std::string(33, 'v'), "b"}, "game version of length 33"},
+        {"version with a tab", NetHello{NetProtocolVersion, "0.1\t", "b"}, "printable"},
+        {"build of 257", NetHello{NetProtocolVersion, "0.1.0", std::string(257, 'b')}, "build of length 257"},
+        {"build with a newline", NetHello{NetProtocolVersion, "0.1.0", "gcc\n"}, "printable"},
         {"seat 1", NetWelcome{1, "b"}, ""},
         {"seat 3", NetWelcome{3, "b"}, ""},
         {"seat 0", NetWelcome{0, "b"}, "seat 0 outside 1..3"},
@@ -158,14 +183,14 @@ TEST(NetMessages, EachFieldIsHeldToItsBounds)
         {"refusal 6", NetRefused{static_cast<NetRefusal>(6), 1, "v", "b"}, "reason 6 outside 1..5"},
         {"seats 1..3", NetLobby{0x07, false}, ""},
         {"a fourth seat", NetLobby{0x08, true}, "beyond seats 1..3"},
-        {"map canyon", NetStart{"canyon", 1.0f, 2.0f, Body(1)}, ""},
-        {"map empty", NetStart{"", 1.0f, 2.0f, Body(1)}, "map name"},
-        {"map with a capital", NetStart{"Canyon", 1.0f, 2.0f, Body(1)}, "map name"},
-        {"map of 33", NetStart{std::string(33, 'a'), 1.0f, 2.0f, Body(1)}, "map name of length 33"},
-        {"start x NaN", NetStart{"ice", nan, 2.0f, Body(1)}, "not finite"},
-        {"start z infinite", NetStart{"ice", 1.0f, -infinity, Body(1)}, "not finite"},
-        {"start state empty", NetStart{"ice", 1.0f, 2.0f, {}}, "start state of 0 bytes"},
-        {"start state of 1 MiB + 1", NetStart{"ice", 1.0f, 2.0f, Body(MaxNetStartState + 1)}, "more than"},
+        {"map canyon", NetStart{"canyon", 1.0f, 2.0f, Body(1), {}}, ""},
+        {"map empty", NetStart{"", 1.0f, 2.0f, Body(1), {}}, "map name"},
+        {"map with a capital", NetStart{"Canyon", 1.0f, 2.0f, Body(1), {}}, "map name"},
+        {"map of 33", NetStart{std::string(33, 'a'), 1.0f, 2.0f, Body(1), {}}, "map name of length 33"},
+        {"start x NaN", NetStart{"ice", nan, 2.0f, Body(1), {}}, "not finite"},
+        {"start z infinite", NetStart{"ice", 1.0f, -infinity, Body(1), {}}, "not finite"},
+        {"start state empty", NetStart{"ice", 1.0f, 2.0f, {}, {}}, "start state of 0 bytes"},
+        {"start state of 1 MiB + 1", NetStart{"ice", 1.0f, 2.0f, Body(MaxNetStartState + 1), {}}, "more than"},
         {"frame body empty", NetFrame{0, {}}, "frame body of 0 bytes"},
         {"frame body of 16 KiB", NetFrame{0, Body(MaxNetFrameBody)}, ""},
         {"frame body of 16 KiB + 1", NetFrame{0, Body(MaxNetFrameBody + 1)}, "more than"},
@@ -177,6 +202,20 @@ TEST(NetMessages, EachFieldIsHeldToItsBounds)
         {"pointer y beyond", InputWith(0, 0, 0, -100001, 0), "pointer coordinate -100001"},
         {"pointer at the int's end", InputWith(0, 0, std::numeric_limits<std::int32_t>::min(), 0, 0), "pointer"},
         {"16 pause presses", InputWith(0, 0, 0, 0, 16), "16 pause presses"},
+        {"16 moments in order", InputOfMoments(100, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 100}), ""},
+        {"17 moments", InputOfMoments(100, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}),
+         "17 moments, more than 16"},
+        {"moments out of order", InputOfMoments(100, {5, 4}), "out of order"},
+        {"two moments at one stamp", InputOfMoments(100, {5, 5}), "out of order"},
+        {"a moment past the clock", InputOfMoments(100, {101}), "out of order"},
+        {"a clock at the end of time", InputOfMoments(MaxNetStamp, {}), "beyond the match's clock"},
+        {"12 relayed moments", PeersOf(1000, 3, 12), ""},
+        {"13 relayed moments", PeersOf(1000, 3, 13), "13 moments, more than 12"},
+        {"a fifth place", PeersOf(1000, 4, 1), "place 4 outside 0..3"},
+        {"a relayed moment at the end of time", PeersOf(MaxNetStamp - 1, 0, 2), "beyond the match's clock"},
+        {"a random sequence of the generator", StartWithRandom(3, 0), ""},
+        {"taps not 3 apart", StartWithRandom(4, 0), "random sequence"},
+        {"a tap beyond the words", StartWithRandom(33, 30), "random sequence"},
         {"winner -1", NetEnd{-1, 5}, ""},
         {"winner 3", NetEnd{3, 5}, ""},
         {"winner -2", NetEnd{-2, 5}, "winner -2 outside -1..3"},
@@ -229,18 +268,18 @@ TEST(NetMessages, HandMadeBreakagesAreRefused)
 // follows, so that the host can refuse it with the reason.
 TEST(NetMessages, AnotherVersionsHelloReadsAsFarAsItsVersion)
 {
-    std::vector<std::uint8_t> bytes = {'H', 0x02, 0x00, 0xff, 0xfe, 0x00, 0x13};
+    std::vector<std::uint8_t> bytes = {'H', 0x03, 0x00, 0xff, 0xfe, 0x00, 0x13};
     NetRead read = ReadGuarded(bytes, NetSender::Guest);
     ASSERT_TRUE(read.Message) << read.Problem;
-    EXPECT_EQ(std::get<NetHello>(*read.Message), (NetHello{2, "", ""}));
-    KeepAsNetFuzzSeed("hello-version-2", NetSender::Guest, bytes);
+    EXPECT_EQ(std::get<NetHello>(*read.Message), (NetHello{3, "", ""}));
+    KeepAsNetFuzzSeed("hello-version-3", NetSender::Guest, bytes);
 
     bytes.resize(MaxNetMessageBytes(NetHelloKind) + 1, 0x41);
     read = ReadGuarded(bytes, NetSender::Guest);
     EXPECT_FALSE(read.Message);
     EXPECT_NE(read.Problem.find("more than 1024"), std::string::npos) << read.Problem;
     // Its own version's Hello has no such room.
-    read = ReadGuarded({'H', 0x01, 0x00, 0x00, 0x00, 0x00}, NetSender::Guest);
+    read = ReadGuarded({'H', 0x02, 0x00, 0x00, 0x00, 0x00}, NetSender::Guest);
     EXPECT_FALSE(read.Message);
 }
 

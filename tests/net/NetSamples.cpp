@@ -8,9 +8,14 @@
 std::vector<NetMessage> SampleNetMessages()
 {
     NetInput input;
-    input.AppliedFrame = 6;
-    input.Input = {ReplayKeyW | ReplayKeyD, ReplayButtonLeft, 512, -20};
-    input.PausePresses = 1;
+    input.Through = 120000;
+    input.Moments = {NetMoment{100000, {ReplayKeyW | ReplayKeyD, ReplayButtonLeft, 512, -20}, 1, false},
+                     NetMoment{116000, {ReplayKeyD, 0, 512, -20}, 0, true}};
+    NetPeers peers;
+    peers.Clock = 130000;
+    peers.Received = 116000;
+    peers.Moments = {NetPlaceMoment{0, NetMoment{129000, {ReplayKeyA, ReplayButtonRight, 100, 90}, 2, false}},
+                     NetPlaceMoment{3, NetMoment{131000, {ReplayKeyS, 0, 0, 0}, 0, true}}};
     std::vector<std::uint8_t> state(300);
     for (std::size_t i = 0; i < state.size(); ++i)
         state[i] = static_cast<std::uint8_t>(i * 7);
@@ -19,11 +24,12 @@ std::vector<NetMessage> SampleNetMessages()
         NetWelcome{2, "gcc 12.2.0, optimised"},
         NetRefused{NetRefusal::AnotherBuild, NetProtocolVersion, "0.1.0", "clang 14.0.6, debug"},
         NetLobby{0x05, true},
-        NetStart{"canyon", 50.5f, 49.25f, state},
+        NetStart{"canyon", 50.5f, 49.25f, state, SeededRandomState(7)},
         NetFrame{7, std::vector<std::uint8_t>(14, 0x21)},
         input,
         NetEnd{2, 0x0123456789abcdefull},
         NetBye{NetByeReason::Diverged},
+        peers,
     };
 }
 
@@ -31,20 +37,30 @@ std::vector<NetMessage> LargestNetMessages()
 {
     const std::string version(MaxReplayVersionLength, '~');
     const std::string build(MaxReplayBuildLength, ' ');
+    // Moments whose stamps lie as far from the message's clock as they may,
+    // every field at its widest.
+    const ReplayInput widest{ReplayAllKeys, ReplayAllButtons, -MaxNetPointer, -MaxNetPointer};
     NetInput input;
-    input.AppliedFrame = 0xffffffffu;
-    input.Input = {ReplayAllKeys, ReplayAllButtons, -MaxNetPointer, MaxNetPointer};
-    input.PausePresses = MaxNetPausePresses;
+    input.Through = MaxNetStamp - 1;
+    for (std::size_t i = 0; i < MaxNetInputEntries; ++i)
+        input.Moments.push_back(NetMoment{i, widest, MaxNetPausePresses, true});
+    NetPeers peers;
+    peers.Clock = MaxNetStamp - 1;
+    peers.Received = MaxNetStamp - 1;
+    for (std::size_t i = 0; i < MaxNetPeerEntries; ++i)
+        peers.Moments.push_back(NetPlaceMoment{3, NetMoment{i, widest, MaxNetPausePresses, true}});
     return {
         NetHello{NetProtocolVersion, version, build},
         NetWelcome{3, build},
         NetRefused{NetRefusal::Full, NetProtocolVersion, version, build},
         NetLobby{NetAllSeats, true},
-        NetStart{std::string(MaxReplayMapLength, 'z'), -1.0f, 1e30f, std::vector<std::uint8_t>(MaxNetStartState, 0xff)},
+        NetStart{std::string(MaxReplayMapLength, 'z'), -1.0f, 1e30f, std::vector<std::uint8_t>(MaxNetStartState, 0xff),
+                 SeededRandomState(0xffffffffu)},
         NetFrame{0xffffffffu, std::vector<std::uint8_t>(MaxNetFrameBody, 0)},
         input,
         NetEnd{-1, ~0ull},
         NetBye{NetByeReason::Closed},
+        peers,
     };
 }
 

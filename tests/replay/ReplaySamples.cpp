@@ -1,10 +1,11 @@
 #include "ReplaySamples.h"
 
-#include "world/MapRecipes.h"
+#include "platform/GameRandom.h"
 #include "replay/FrameCoding.h"
 #include "replay/ReplayBytes.h"
 #include "replay/WorldStart.h"
 #include "support/TestSupport.h"
+#include "world/MapRecipes.h"
 #include "world/WorldGrids.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ ReplayStart MapStart(const std::string& map, unsigned seed)
     AllocateWorldGrids();
     {
         const ScopedWorkingDir inData(std::string(BRIMOLUND_SOURCE_DIR) + "/data");
-        std::srand(seed);
+        GameRandom.State = SeededRandomState(seed);
         ApplyRecipe(RecipeOf(map));
     }
     ReplayStart start;

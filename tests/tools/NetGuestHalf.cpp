@@ -1,25 +1,29 @@
 // The guest's half of the network match tests (tests/match/NetMatchTest.cpp)
-// and measurements (bench/net/NetMatchBench.cpp), a program of its own so
+// and measurements (bench/net/NetPlayBench.cpp), a program of its own so
 // that its window and its link to the X server are its own: joins
 // 127.0.0.1:PORT and plays the host's matches with scripted hands (D held,
 // the left button held, the pointer right of the picture's centre, W pressed
 // and released every half second; no window event is read, so nothing the X
 // server does changes them), until the host leaves. Prints one line a match,
 // "match: <how it ended>", the delay from a change of its hands to the first
-// frame of the host's that shows it ("input delay: ..."), and what its
-// socket carried; exits 0 when every match ended as the host's did and the
-// host then left, 1 otherwise, 2 on a usage error. It ends itself after
-// `seconds`.
+// frame drawn that played it ("input delay: ..."), the delay from a change
+// of the host's hands (A held for a second every two, see NetPlayBench) to
+// the first frame drawn here that played it ("host's input delay: ..."),
+// the rollbacks, and what its socket carried; exits 0 when every match
+// ended as the host's did and the host then left, 1 otherwise, 2 on a usage
+// error. It ends itself after `seconds`.
 //
-// BRIMOLUND_TEST_DELAY_MS and BRIMOLUND_TEST_LOSS_PERCENT put a relay of its
-// own between it and the host, which holds every datagram that long each way
-// and drops that share of them: a slow and lossy network on a machine whose
-// kernel has no netem.
+// BRIMOLUND_TEST_DELAY_MS, BRIMOLUND_TEST_JITTER_MS and
+// BRIMOLUND_TEST_LOSS_PERCENT put a relay of its own between it and the
+// host, which holds every datagram that long each way, give or take the
+// jitter (so that datagrams overtake each other), and drops that share of
+// them: a slow and lossy network on a machine whose kernel has no netem.
 //
 // A third argument names another build for the guest's Hello (a guest the
 // host must refuse).
 // Usage: net_guest_half PORT [SECONDS [BUILD]]
 #include "app/StartUp.h"
+#include "match/Match.h"
 #include "match/MatchLoop.h"
 #include "match/MatchRecorder.h"
 #include "match/NetMatch.h"
@@ -56,17 +60,20 @@ const char* Ending(GuestMatchEnd end)
     case GuestMatchEnd::HostLeft: return "host left";
     case GuestMatchEnd::WindowClosed: return "window closed";
     case GuestMatchEnd::Diverged: return "diverged";
+    case GuestMatchEnd::Behind: return "behind";
     }
     return "?";
 }
 
 // A datagram relay on loopback between the guest and the host's port, in a
-// thread of its own: each datagram is held `delay` and one in `100 / loss`
-// is dropped, both ways.
+// thread of its own: each datagram is held `delay`, give or take up to
+// `jitter` (a later one may go first), and one in `100 / loss` is dropped,
+// both ways.
 class SlowRelay {
 public:
-    SlowRelay(std::uint16_t hostPort, std::chrono::milliseconds delay, double lossPercent)
-        : Delay(delay), Loss(lossPercent / 100.0)
+    SlowRelay(std::uint16_t hostPort, std::chrono::milliseconds delay, std::chrono::milliseconds jitter,
+              double lossPercent)
+        : Delay(delay), Jitter(jitter), Loss(lossPercent / 100.0)
     {
         Host = Loopback(hostPort);
         Guestward = Bound();
@@ -132,7 +139,12 @@ private:
         bytes.resize(static_cast<std::size_t>(got));
         if (std::uniform_real_distribution<double>(0.0, 1.0)(Random) < Loss)
             return;
-        Queue.push_back(Held{Clock::now() + Delay, toHost, std::move(bytes)});
+        const auto jitter = std::chrono::microseconds(static_cast<long>(
+            std::uniform_real_distribution<double>(-1.0, 1.0)(Random) * 1000.0 * static_cast<double>(Jitter.count())));
+        const Held held{Clock::now() + Delay + jitter, toHost, std::move(bytes)};
+        Queue.insert(std::upper_bound(Queue.begin(), Queue.end(), held,
+                                      [](const Held& a, const Held& b) { return a.Due < b.Due; }),
+                     held);
     }
 
     void Run()
@@ -144,7 +156,7 @@ private:
                 Take(Guestward, true);
             if (sockets[1].revents & POLLIN)
                 Take(Hostward, false);
-            // Datagrams go out in the order they came, each at its time.
+            // Datagrams go out each at its time.
             while (!Queue.empty() && Queue.front().Due <= Clock::now()) {
                 const Held& held = Queue.front();
                 if (held.ToHost)
@@ -159,6 +171,7 @@ private:
     }
 
     std::chrono::milliseconds Delay;
+    std::chrono::milliseconds Jitter;
     double Loss = 0.0;
     sockaddr_in Host{};
     sockaddr_in Guest{};
@@ -171,15 +184,15 @@ private:
     std::thread Worker;
 };
 
-// W pressed and released every half second; the delay until the host's
-// frame shows each change.
+// W pressed and released every half second; the delay until a frame drawn
+// has played each change.
 class InputDelay {
 public:
-    // Called for every frame the guest plays.
-    void Frame(const FrameDone& done, int seat)
+    // Called for every frame the guest draws.
+    void Frame(const Match& match, int seat)
     {
         const Clock::time_point now = Clock::now();
-        const bool shown = (done.Read.Inputs[static_cast<std::size_t>(seat)].Keys & ReplayKeyW) != 0;
+        const bool shown = match.Combatants.Inputs[static_cast<std::size_t>(seat)].IsKeyDown(sf::Keyboard::W);
         if (Pending && shown == Held) {
             Delays.push_back(std::chrono::duration<double, std::milli>(now - Changed).count());
             Pending = false;
@@ -192,15 +205,16 @@ public:
         }
     }
 
-    void Say() const
+    void Say() const { SayDelays("input delay", Delays); }
+
+    static void SayDelays(const char* what, std::vector<double> delays)
     {
-        std::vector<double> delays = Delays;
         if (delays.empty()) {
-            std::printf("input delay: none measured\n");
+            std::printf("%s: none measured\n", what);
             return;
         }
         std::sort(delays.begin(), delays.end());
-        std::printf("input delay: median %.0f ms, 90th percentile %.0f ms, most %.0f ms (%zu changes)\n",
+        std::printf("%s: median %.0f ms, 90th percentile %.0f ms, most %.0f ms (%zu changes)\n", what,
                     delays[delays.size() / 2], delays[delays.size() * 9 / 10], delays.back(), delays.size());
     }
 
@@ -208,6 +222,38 @@ private:
     bool Held = false;
     bool Pending = false;
     Clock::time_point Changed = Clock::now();
+    std::vector<double> Delays;
+};
+
+// The host's A, held for a second every two seconds of its clock (the
+// host's script, NetPlayBench): the delay from each change on the host's
+// clock until a frame drawn here played it. The two clocks are one machine's.
+class HostDelay {
+public:
+    explicit HostDelay(const char* startedAt) : Epoch(startedAt ? std::atoll(startedAt) : 0) {}
+
+    void Frame(const Match& match)
+    {
+        if (Epoch == 0)
+            return;
+        const bool held = match.Combatants.Inputs[0].IsKeyDown(sf::Keyboard::A);
+        if (held == Shown)
+            return;
+        Shown = held;
+        // The change this frame shows happened at the last whole second of
+        // the host's script before now.
+        const long long now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch()).count();
+        const long long since = (now - Epoch) % 1000000;
+        if (now > Epoch && since < 900000)
+            Delays.push_back(static_cast<double>(since) / 1000.0);
+    }
+
+    void Say() const { InputDelay::SayDelays("host's input delay", Delays); }
+
+private:
+    long long Epoch = 0;
+    bool Shown = false;
     std::vector<double> Delays;
 };
 
@@ -233,15 +279,21 @@ int main(int argc, char** argv)
     std::optional<SlowRelay> relay;
     const char* delay = std::getenv("BRIMOLUND_TEST_DELAY_MS");
     const char* loss = std::getenv("BRIMOLUND_TEST_LOSS_PERCENT");
-    if (delay || loss)
-        relay.emplace(*port, std::chrono::milliseconds(delay ? std::atoi(delay) : 0), loss ? std::atof(loss) : 0.0);
+    const char* jitter = std::getenv("BRIMOLUND_TEST_JITTER_MS");
+    if (delay || loss || jitter)
+        relay.emplace(*port, std::chrono::milliseconds(delay ? std::atoi(delay) : 0),
+                      std::chrono::milliseconds(jitter ? std::atoi(jitter) : 0), loss ? std::atof(loss) : 0.0);
     const std::uint16_t joinPort = relay ? relay->Port() : *port;
 
     const std::string build = argc > 3 ? argv[3] : ThisBuild();
     NetGuest guest(NetEndpoint{"127.0.0.1", joinPort}, NetIdentity{BRIMOLUND_VERSION, build});
     InputDelay inputDelay;
+    HostDelay hostDelay(std::getenv("BRIMOLUND_TEST_HOST_SCRIPT_EPOCH"));
     int seat = 1;
-    GuestFrameWatch = [&inputDelay, &seat](const FrameDone& done) { inputDelay.Frame(done, seat); };
+    NetFrameWatch = [&inputDelay, &hostDelay, &seat](const Match& match) {
+        inputDelay.Frame(match, seat);
+        hostDelay.Frame(match);
+    };
     const auto traffic = [&guest] {
         const NetTraffic t = guest.Traffic();
         std::printf("traffic: sent %llu bytes in %llu datagrams, received %llu bytes in %llu datagrams\n",
@@ -265,6 +317,12 @@ int main(int argc, char** argv)
                 const GuestMatchResult result = RunGuestMatch(guest, *start);
                 std::printf("match: %s %s\n", Ending(result.End), result.Line.c_str());
                 inputDelay.Say();
+                hostDelay.Say();
+                std::printf("rollbacks: %llu, frames run again %llu, frames drawn %llu, certain %llu\n",
+                            static_cast<unsigned long long>(LastNetMatchFigures.Rollbacks),
+                            static_cast<unsigned long long>(LastNetMatchFigures.FramesRerun),
+                            static_cast<unsigned long long>(LastNetMatchFigures.Frames),
+                            static_cast<unsigned long long>(LastNetMatchFigures.Certain));
                 traffic();
                 std::fflush(stdout);
                 allEnded = allEnded && result.End == GuestMatchEnd::Ended;

@@ -1,3 +1,4 @@
+#include "platform/GameRandom.h"
 #include "world/TerrainEdits.h"
 #include "world/WorldGrids.h"
 
@@ -140,11 +141,9 @@ TEST(FloodFrom, LeavesTheTints)
 TEST(TintMaterial, AbsentTypeDrawsNoRandomNumberAndChangesNothing)
 {
     AllocateWorldGrids();
-    std::srand(99);
-    const int firstDraw = std::rand();
-    std::srand(99);
+    GameRandom.State = SeededRandomState(99);
     TintMaterial(2, 0.1f, 0.2f, 0.3f);
-    EXPECT_EQ(std::rand(), firstDraw);
+    EXPECT_EQ(GameRandom.State, SeededRandomState(99));
     EXPECT_EQ(TintGrid[5][5][5].r, 1.0f);
 }
 
@@ -155,9 +154,9 @@ TEST(TintMaterial, ShadesEachCellOfTheTypeInWalkOrder)
     AllocateWorldGrids();
     RandomTerrain(5);
     const std::vector<std::int32_t> blocks = Snapshot(BlockGrid);
-    std::srand(1234);
+    GameRandom.State = SeededRandomState(1234);
     TintMaterial(2, 0.9f, 0.5f, 0.0f);
-    std::srand(1234);
+    RandomState replay = SeededRandomState(1234);
     const double step = static_cast<double>(0.0005f);
     int wrong = 0;
     int tinted = 0;
@@ -170,9 +169,9 @@ TEST(TintMaterial, ShadesEachCellOfTheTypeInWalkOrder)
                     continue;
                 }
                 ++tinted;
-                const int r = std::rand() % 100;
-                const int g = std::rand() % 100;
-                const int b = std::rand() % 100;
+                const int r = NextRandom(replay) % 100;
+                const int g = NextRandom(replay) % 100;
+                const int b = NextRandom(replay) % 100;
                 wrong += t.r != static_cast<float>(0.9f + r * step);
                 wrong += t.g != static_cast<float>(0.5f + g * step);
                 wrong += t.b != static_cast<float>(0.0f + b * step);

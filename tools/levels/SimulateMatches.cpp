@@ -3,10 +3,12 @@
 // end: prints, per map and per seed of rand(), the seconds of play until the
 // match is over (or that it was not over after the limit) and who won.
 // Run in the data directory. Usage: simulate_matches [seeds] [limit seconds]
-#include "world/MapRecipes.h"
 #include "match/FrameLoop.h"
+#include "match/Match.h"
 #include "match/MatchCombatants.h"
+#include "platform/GameRandom.h"
 #include "world/DerivedMaps.h"
+#include "world/MapRecipes.h"
 #include "world/WorldGrids.h"
 
 #include <cstdlib>
@@ -26,15 +28,14 @@ int main(int argc, char** argv)
     AllocateWorldGrids();
     for (const Map& map : maps)
         for (int seed = 1; seed <= seeds; ++seed) {
-            std::srand(static_cast<unsigned>(seed));
+            GameRandom.State = SeededRandomState(static_cast<std::uint32_t>(seed));
             ApplyRecipe(*map.Recipe);
-            MatchCombatants combatants(map.Recipe->StartX, map.Recipe->StartZ);
-            UpdateExposure();
-            UpdateShadows();
+            Match match(map.Recipe->StartX, map.Recipe->StartZ);
+            const MatchCombatants& combatants = match.Combatants;
             std::string line;
             float played = 0.0f;
             const MatchFramesResult result = SimulateMatchFrames(
-                combatants,
+                match,
                 [&played, limit](FrameRead&) {
                     if (played >= limit)
                         return -1.0f;
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
                     return FrameSeconds;
                 },
                 {[&line](const FrameDone& done) {
-                    line = done.Banner.getString().toAnsiString();
+                    line = done.Line;
                     return true;
                 }});
             const bool over = result.Winner >= 0;

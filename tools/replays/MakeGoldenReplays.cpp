@@ -6,14 +6,15 @@
 // purpose (the README says how).
 // Usage: make_golden_replays <folder>
 #include "combat/Bullet.h"
-#include "world/MapRecipes.h"
-#include "match/MatchCombatants.h"
+#include "combat/Player.h"
 #include "match/FrameLoop.h"
+#include "match/Match.h"
 #include "match/MatchFrame.h"
 #include "match/MatchRecorder.h"
-#include "combat/Player.h"
+#include "platform/GameRandom.h"
 #include "platform/SharedObjects.h"
 #include "world/DerivedMaps.h"
+#include "world/MapRecipes.h"
 #include "world/WorldGrids.h"
 
 #include <SFML/Graphics/Text.hpp>
@@ -61,13 +62,10 @@ void ScriptFrame(int i, ReplayInput& input, std::vector<sf::Event>& events)
 
 bool Record(const MapRecipe& recipe, const std::filesystem::path& file)
 {
-    std::srand(1);  // the same tints every run
+    GameRandom.State = SeededRandomState(1);  // the same tints every run
     ClearBullets();
     ApplyRecipe(recipe);
-    MatchCombatants combatants(recipe.StartX, recipe.StartZ);
-    UpdateExposure();
-    UpdateShadows();
-    ResetMatchCamera();
+    Match match(recipe.StartX, recipe.StartZ);
     std::filesystem::remove(file);
     MatchRecorder recorder(recipe.Name, recipe.StartX, recipe.StartZ, file.string());
     if (!recorder.Recording())
@@ -76,7 +74,7 @@ bool Record(const MapRecipe& recipe, const std::filesystem::path& file)
     // sixtieth of a second.
     int frame = 0;
     const MatchFramesResult result = SimulateMatchFrames(
-        combatants,
+        match,
         [&frame](FrameRead& read) {
             if (frame == Frames)
                 return -1.0f;
@@ -86,7 +84,7 @@ bool Record(const MapRecipe& recipe, const std::filesystem::path& file)
             return FrameSeconds;
         },
         {recorder.Sink()});
-    recorder.Finish(result.Winner >= 0 ? result.Winner : ReplayClosed, combatants);
+    recorder.Finish(result.Winner >= 0 ? result.Winner : ReplayClosed, match.Combatants);
     std::cout << file.string() << ": " << recorder.Path() << " written\n";
     return true;
 }
