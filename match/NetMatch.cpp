@@ -2,6 +2,7 @@
 
 #include "match/BloomEffect.h"
 #include "match/FrameClock.h"
+#include "match/GuestLedger.h"
 #include "match/Match.h"
 #include "match/MatchLoop.h"
 #include "match/MatchRecorder.h"
@@ -156,7 +157,7 @@ public:
         if (Ended)
             return false;
         read.Humans = Humans;
-        FillGuests(read, Pending.empty() ? EarliestStamp : Pending.back().Start, Now);
+        Ledger.Fill(read, Pending.empty() ? EarliestStamp : Pending.back().Start, Now);
         read.PlayerThere = Presence.PlayerThere();
         read.Predicted = true;
         return true;
@@ -194,63 +195,28 @@ private:
         float Seconds = 0.0f;
         MatchMicros Start = 0;
     };
-    struct Guest {
-        PlaceMoments Moments;
-        MatchMicros Through = -1;   // its moments are all here up to this stamp
-        MatchMicros Received = -1;  // the newest stamp taken
-    };
-
     void TakeGuests()
     {
         for (const NetEvent& event : Host.Poll()) {
             const int place = event.Seat;
             if (place < 1 || place >= ReplaySeats || !(Humans & Bit(place)))
                 continue;  // not one of this match's guests (a newcomer waits for the next)
-            Guest& guest = Seated[static_cast<std::size_t>(place)];
             if (event.Kind == NetEventKind::Left) {
                 // Its bot plays on from the next frame.
                 Humans &= static_cast<std::uint8_t>(~Bit(place));
             } else if (event.Kind == NetEventKind::Message) {
-                if (const NetInput* input = std::get_if<NetInput>(&event.Message)) {
-                    guest.Through = std::max(guest.Through, static_cast<MatchMicros>(input->Through));
-                    for (const NetMoment& moment : input->Moments)
-                        if (static_cast<MatchMicros>(moment.Stamp) > guest.Received) {
-                            guest.Received = static_cast<MatchMicros>(moment.Stamp);
-                            guest.Moments.Add(moment);
-                        }
-                }
+                if (const NetInput* input = std::get_if<NetInput>(&event.Message))
+                    Ledger.Take(place, *input);
             }
         }
     }
 
-    // A frame's guests' part: each guest's input at its start and its
-    // presses and absences since the frame before (for the first uncertain
-    // frame, every one not yet spent).
-    void FillGuests(FrameRead& read, MatchMicros after, MatchMicros start) const
-    {
-        read.PlaceEvents.clear();
-        for (int place = 1; place < ReplaySeats; ++place) {
-            const auto s = static_cast<std::size_t>(place);
-            if (!(read.Humans & Bit(place))) {
-                read.Inputs[s] = ReplayInput{};
-                continue;
-            }
-            const PlaceMoments& moments = Seated[s].Moments;
-            read.Inputs[s] = moments.InputAt(start, ReplayInput{});
-            for (const NetMoment& moment : moments.EventsIn(after, start))
-                AddMomentEvents(moment, place, read);
-        }
-    }
-
+    // Guests gone are waited for no longer.
     bool IsCertain(const Uncertain& frame, bool closing) const
     {
-        if (closing || Now - frame.Start > ConfirmWindowMicros || Pending.size() > MaxUncertainFrames)
-            return true;
-        for (int place = 1; place < ReplaySeats; ++place)
-            if ((frame.Read.Humans & Bit(place)) && (Humans & Bit(place)) &&
-                Seated[static_cast<std::size_t>(place)].Through < frame.Start)
-                return false;
-        return true;
+        return closing ||
+               FrameCertain(frame.Start, Now, Pending.size(),
+                            Ledger.AllIn(static_cast<std::uint8_t>(frame.Read.Humans & Humans), frame.Start));
     }
 
     // Makes certain what can be, and runs again what reads otherwise now.
@@ -263,7 +229,7 @@ private:
         MatchMicros after = EarliestStamp;
         for (Uncertain& frame : Pending) {
             FrameRead now = frame.Read;
-            FillGuests(now, after, frame.Start);
+            Ledger.Fill(now, after, frame.Start);
             changed = changed || now.Inputs != frame.Read.Inputs || !SamePlaceEvents(now, frame.Read);
             frame.Read = std::move(now);
             after = frame.Start;
@@ -323,8 +289,7 @@ private:
             std::cerr << "brimolund: frame " << CertainCount << " is too large to send; the guests will leave" << std::endl;
         ++CertainCount;
         ++LastNetMatchFigures.Certain;
-        for (Guest& guest : Seated)
-            guest.Moments.Spend(frame.Start);
+        Ledger.Spend(frame.Start);
         HostMoments.Spend(frame.Start - RelayedFor);
     }
 
@@ -348,12 +313,11 @@ private:
                 continue;
             NetPeers peers;
             peers.Clock = Stamp(Now);
-            peers.Received = Stamp(Seated[static_cast<std::size_t>(place)].Received);
+            peers.Received = Stamp(Ledger.Received(place));
             for (int other = 0; other < ReplaySeats; ++other) {
                 if (other == place || (other > 0 && !(Humans & Bit(other))))
                     continue;
-                const std::deque<NetMoment>& kept =
-                    other == 0 ? HostMoments.Kept() : Seated[static_cast<std::size_t>(other)].Moments.Kept();
+                const std::deque<NetMoment>& kept = other == 0 ? HostMoments.Kept() : Ledger.Moments(other).Kept();
                 const std::size_t from = kept.size() > RelayedPerPlace ? kept.size() - RelayedPerPlace : 0;
                 for (std::size_t i = from; i < kept.size(); ++i)
                     if (static_cast<MatchMicros>(kept[i].Stamp) > Now - RelayedFor &&
@@ -371,7 +335,7 @@ private:
     WindowPresence Presence;  // the host's own window, for its view
     OwnMoments Own;
     PlaceMoments HostMoments;
-    std::array<Guest, ReplaySeats> Seated;
+    GuestLedger Ledger;
     std::deque<Uncertain> Pending;
     std::uint8_t Humans = 1;
     MatchMicros Now = 0;  // the start of the live frame

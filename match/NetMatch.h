@@ -24,12 +24,6 @@
 #include <optional>
 #include <string>
 
-// How long the host waits for a guest's moments before a frame is certain
-// without them, and the most frames it keeps uncertain whatever their
-// time (a host running without a frame limit).
-constexpr std::int64_t ConfirmWindowMicros = 250000;
-constexpr std::size_t MaxUncertainFrames = 240;
-
 // The live match (as RunMatch) with the host's guests: a Start to every
 // seated guest before the first frame (the map, the start point, the world,
 // the bullets and the random sequence as they are), every frame a Peers to

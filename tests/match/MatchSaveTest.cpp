@@ -55,14 +55,14 @@ public:
                 if (read.Humans & (1u << place))
                     read.Inputs[static_cast<std::size_t>(place)] = Hands();
             const unsigned roll = Random() % 100;
-            if (roll < 2) {
+            if (roll < 1) {
                 sf::Event press{};
                 press.type = sf::Event::KeyPressed;
                 press.key.code = sf::Keyboard::P;
                 read.Events.push_back(press);
-            } else if (roll < 4) {
+            } else if (roll < 2) {
                 read.PlaceEvents.push_back(ReplayEvent{ReplayPlacePause, static_cast<std::int32_t>(1 + Random() % 3)});
-            } else if (roll < 5) {
+            } else if (roll < 3 && Random() % 3 == 0) {
                 read.PlaceEvents.push_back(ReplayEvent{ReplayPlaceAway, static_cast<std::int32_t>(1 + Random() % 3)});
             }
             frames.emplace_back(read, 0.01f + static_cast<float>(Random() % 40) / 1000.0f);
@@ -119,6 +119,7 @@ class MatchSaveTest : public ::testing::TestWithParam<MapCase> {
 protected:
     void SetUp() override
     {
+        AllocateWorldGrids();
         ASSERT_TRUE(LoadTestMap(*GetParam().Recipe));
         ClearBullets();
     }
@@ -146,7 +147,7 @@ TEST_P(MatchSaveTest, FramesRunAgainAfterARestoreDoWhatTheyDidBefore)
         PlayAll(match, script.Frames(static_cast<int>(20 * seed)));
         MatchSave save;
         match.Save(save);
-        const std::vector<std::pair<FrameRead, float>> frames = script.Frames(900);
+        const std::vector<std::pair<FrameRead, float>> frames = script.Frames(1500);
         const std::vector<Left> first = PlayAll(match, frames);
         // Part of the way, put back, and again: the second restore must
         // undo what the part did, from a save taken only once.
@@ -190,7 +191,10 @@ TEST_P(MatchSaveTest, ARestoreBringsBackEverySharedObject)
     const RandomState random = GameRandom.State;
     const Camera view = SceneCamera;
 
-    BlowCrater(50, 2, 50, 3.0f);
+    int top = 0;
+    while (top < WorldLayers - 1 && BlockGrid[50][top][50] == 0)
+        ++top;
+    BlowCrater(50, top, 50, 10.0f);
     FireBullet(20.0f, 0.0f, 20.0f, 0.0f, 1.0f, 1);
     GameRand();
     SceneCamera.FocusX += 3.0f;
