@@ -66,9 +66,14 @@ private:
 
 }  // namespace
 
-std::vector<FrameSink> MatchTestSinks()
+std::vector<FrameSink> MatchTestSinks(const Match* played)
 {
     std::vector<FrameSink> sinks;
+    if (played && MatchTestSeams.Played)
+        sinks.push_back([played](const FrameDone&) {
+            MatchTestSeams.Played(*played);
+            return true;
+        });
     if (MatchTestSeams.AfterFrame)
         sinks.push_back([](const FrameDone& done) {
             return MatchTestSeams.AfterFrame(
@@ -92,7 +97,7 @@ void RunMatch(float startX, float startZ, const std::string& recordAs)
     FrameSource source = live.Source();
     FrameView view{&bloom, true, nullptr, MatchTestSeams.BeforePresent};
     std::vector<FrameSink> sinks{recorder.Sink()};
-    for (FrameSink& sink : MatchTestSinks())
+    for (FrameSink& sink : MatchTestSinks(&match))
         sinks.push_back(std::move(sink));
     PlayMatchFrames(match, source, sinks, &view);
     recorder.Finish(MatchEnding(match), match.Combatants);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class Match;
 class MatchCombatants;
 
 // The live match: set-up, then the frame loop (match/FrameLoop.h) with the
@@ -44,11 +45,17 @@ struct MatchSeams {
     std::function<void()> BeforePresent;
     // Called at the end of every frame; false leaves the frame loop.
     std::function<bool(const MatchFrameReport&)> AfterFrame;
+    // Called after every frame a screen plays, alone or in network play,
+    // with the match as the next picture shows it (measurements: when a
+    // change of a person's hands shows).
+    std::function<void(const Match&)> Played;
 };
 extern MatchSeams MatchTestSeams;
 
-// The sink that reports each frame to MatchTestSeams.AfterFrame, when set.
-std::vector<FrameSink> MatchTestSinks();
+// The sinks that report each frame to MatchTestSeams.AfterFrame and
+// MatchTestSeams.Played, those that are set; network play's sessions call
+// Played themselves, with the match as they show it.
+std::vector<FrameSink> MatchTestSinks(const Match* played = nullptr);
 
 // The next window event of a match's screen: PollWindowEvent, or the test's
 // source (MatchTestSeams.PollEvent).

@@ -21,7 +21,6 @@
 #include <limits>
 #include <variant>
 
-std::function<void(const Match&)> NetFrameWatch;
 NetMatchFigures LastNetMatchFigures;
 
 namespace {
@@ -34,6 +33,9 @@ constexpr std::size_t MaxQueuedFrameBytes = 8u << 20;
 // The most certain frames a guest plays in one pass: the window answers
 // while a guest far behind catches up.
 constexpr std::size_t MostCertainPerPass = 600;
+// A guest whose certain frames lag the host's clock by more than this
+// cannot catch up in any useful time: it leaves, saying so.
+constexpr MatchMicros MaxBehindMicros = 10000000;
 // The newest moments a place's relay carries.
 constexpr std::size_t RelayedPerPlace = 3;
 // Moments older than this are no longer relayed: the certain frames have them.
@@ -172,8 +174,8 @@ public:
         Roll.Stepped(Now, Now);
         Now += MicrosOf(done.FrameSeconds);
         ++LastNetMatchFigures.Frames;
-        if (NetFrameWatch)
-            NetFrameWatch(Roll.Live);
+        if (MatchTestSeams.Played)
+            MatchTestSeams.Played(Roll.Live);
         SendPeers();
         return true;
     }
@@ -424,6 +426,10 @@ public:
             return false;
         if (Queue.empty() && (HostEnd || HostGone))
             return Finish();
+        if (HostNow() - Roll.BaseClock > MaxBehindMicros) {
+            Guest.Send(NetBye{NetByeReason::Left});
+            return Over(GuestMatchEnd::Behind, "This game fell too far behind the host's: it left.");
+        }
         if (certain || news)
             PlayAhead();
         // Too far ahead of what is certain: hold the picture until the
@@ -454,8 +460,8 @@ public:
         Roll.Stepped(Now, Now);
         Now += MicrosOf(LiveSeconds);
         ++LastNetMatchFigures.Frames;
-        if (NetFrameWatch)
-            NetFrameWatch(Roll.Live);
+        if (MatchTestSeams.Played)
+            MatchTestSeams.Played(Roll.Live);
         return true;
     }
 
@@ -576,6 +582,16 @@ private:
         return news;
     }
 
+    // The host's clock now, as its last Peers says it (this clock before
+    // any came).
+    MatchMicros HostNow() const
+    {
+        if (!HostClockKnown)
+            return Now;
+        return HostClock + std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - HostClockAt).count();
+    }
+
     // How far to nudge a frame of `measured` microseconds so that the clock
     // meets the host's: a tenth of the gap a frame, at most half the frame
     // either way; a gap of more than half a second ahead is jumped.
@@ -583,9 +599,7 @@ private:
     {
         if (!HostClockKnown)
             return 0;
-        const MatchMicros since = std::chrono::duration_cast<std::chrono::microseconds>(
-                                      std::chrono::steady_clock::now() - HostClockAt).count();
-        const MatchMicros gap = HostClock + since - (Now + measured);
+        const MatchMicros gap = HostNow() - (Now + measured);
         if (gap > 500000)
             return gap;
         return std::clamp<MatchMicros>(gap / 10, -measured / 2, measured / 2);
@@ -748,6 +762,8 @@ GuestMatchResult RunGuestMatch(NetGuest& guest, const NetStart& start)
     match.Combatants.OwnPlace = guest.Seat();
     GameRandom.State = start.Random;
     guest.Serve();
+    if (MatchTestSeams.AfterSetUp)
+        MatchTestSeams.AfterSetUp(match.Combatants);
     BloomEffect bloom(MatchEffectFile);
     guest.Serve();
     MatchRecorder recorder(start.Map, start.StartX, start.StartZ);

@@ -59,11 +59,6 @@ struct GuestMatchResult {
 // certain frames are recorded as every match is.
 GuestMatchResult RunGuestMatch(NetGuest& guest, const NetStart& start);
 
-// Told of every frame a network match's screen draws, with the match as it
-// shows it (tests and measurements: when a change of a person's input shows);
-// empty in the game.
-extern std::function<void(const Match&)> NetFrameWatch;
-
 // Figures of the last network match played in this process (benchmarks).
 struct NetMatchFigures {
     std::uint64_t Frames = 0;       // frames drawn

@@ -148,10 +148,16 @@ void NetHost::Broadcast(const NetMessage& message)
         ENetPeer* peer = SeatPeers[static_cast<std::size_t>(seat)];
         if (!peer || (matchOnly && !Table.Plays(seat)))
             continue;
-        if (const NetBye* bye = std::get_if<NetBye>(&message))
+        if (const NetBye* bye = std::get_if<NetBye>(&message)) {
             Dismiss(seat, bye->Reason);
-        else
-            SendTo(peer, bytes);
+            continue;
+        }
+        Peer& state = StateOf(peer);
+        if (kind == NetStartKind || (kind == NetEndKind && state.SettingUp)) {
+            state.SettingUp = kind == NetStartKind;
+            SetNetTimeout(peer, state.SettingUp ? std::max(Options.TimeoutMs, NetSetUpGraceMs) : Options.TimeoutMs);
+        }
+        SendTo(peer, bytes);
     }
     if (kind == NetEndKind)
         Table.EndMatch();
@@ -212,6 +218,10 @@ void NetHost::Received(ENetPeer* peer, const ENetPacket& packet)
         enet_peer_disconnect_now(peer, DisconnectData(NetLeaveReason::Left));
         Vacate(state, reason, line);
     } else {
+        if (state.SettingUp && kind == NetInputKind) {
+            state.SettingUp = false;
+            SetNetTimeout(peer, Options.TimeoutMs);
+        }
         Events.push_back({NetEventKind::Message, state.Seat, message, NetLeaveReason::Left, {}});
     }
 }

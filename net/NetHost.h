@@ -43,6 +43,12 @@ constexpr std::size_t NetPeersPerAddress = 4;
 // for them.
 constexpr int ClosingMs = 1000;
 
+// A guest sets a match up (its world, its effect, its recording) before it
+// sends its first Input; a slow machine under load may take seconds, and
+// may not answer the link meanwhile. From the Start until that first Input
+// its link is dropped only after this much silence.
+constexpr std::uint32_t NetSetUpGraceMs = 30000;
+
 struct NetHostOptions {
     std::uint16_t Port = NetDefaultPort;  // 0: a free port the system picks (tests)
     bool LoopbackOnly = false;            // listen on 127.0.0.1 only (tests); the game listens on every address
@@ -100,6 +106,7 @@ private:
         int Seat = 0;
         Clock::time_point Since;  // when it came to its stage; for a handshake, when first seen
         std::string Address;
+        bool SettingUp = false;   // a match started and no Input yet: NetSetUpGraceMs of silence allowed
     };
 
     void Connected(ENetPeer* peer);

@@ -8,6 +8,7 @@
 #include "world/MapRecipes.h"
 #include "match/FrameClock.h"
 #include "match/MatchLoop.h"
+#include "match/Match.h"
 #include "match/MatchRecorder.h"
 #include "match/NetMatch.h"
 #include "platform/GameRandom.h"
@@ -17,6 +18,7 @@
 #include "replay/FrameCoding.h"
 #include "replay/ReplayRecords.h"
 #include "replay/ReplayReader.h"
+#include "support/HandDelay.h"
 #include "support/TestSupport.h"
 
 #include <arpa/inet.h>
@@ -409,21 +411,150 @@ TEST(NetMatch, HostilePacketsLeaveTheMatchPlaying)
     EXPECT_NE(check.find("\nPlayer 2: human, "), std::string::npos) << check;
 }
 
-// A tenth of a second's round trip and 2 % of the datagrams lost each way
-// (the guest's relay, tests/tools/NetGuestHalf.cpp): the match plays to its
-// end on both sides alike, the guest's hands reaching the host.
-TEST(NetMatch, AMatchPlaysOnAtATenthOfASecondsRoundTripAndTwoPercentLoss)
+// The median from the guest's output line "<what>: median N ms, ...", or -1.
+double MedianSaid(const std::string& said, const std::string& what)
 {
+    const std::size_t at = said.find(what + ": median ");
+    if (at == std::string::npos)
+        return -1.0;
+    return std::atof(said.c_str() + at + what.size() + 9);
+}
+
+// A lone player's match on this display, W pressed and released every half
+// second for `seconds`: the delay from each change to the frame that played
+// it, measured as the guest measures its own (support/HandDelay.h).
+HandDelay LonePlayersDelay(double seconds)
+{
+    OpenTestWindow();
+    AllocateWorldGrids();
+    ApplyRecipe(CanyonRecipe);
+    GameInput->ReleaseAll();
+    GameInput->SetMousePosition(400, 300);
+    HandDelay delay;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    MatchTestSeams.PollEvent = [](sf::Event&) { return false; };
+    MatchTestSeams.HasFocus = [] { return true; };
+    MatchTestSeams.Played = [&delay](const Match& match) { delay.Frame(match, 0); };
+    MatchTestSeams.AfterFrame = [end](const MatchFrameReport&) { return Clock::now() < end; };
+    RunMatch(CanyonRecipe.StartX, CanyonRecipe.StartZ);
+    MatchTestSeams = MatchSeams();
+    GameInput->ReleaseAll();
+    return delay;
+}
+
+// A tenth of a second each way, 5 % of the datagrams lost and the rest
+// held up to 20 ms more or less (so that they overtake each other), through
+// the guest's relay (tests/tools/NetGuestHalf.cpp): the guest's own hands
+// show on its screen as soon as a lone player's do (within two frames of
+// them, measured in this run); the match plays to its end on both sides
+// alike, the guest's hands reaching the host.
+TEST(NetMatch, AGuestsOwnHandsShowAtOnceThroughASlowLossyNetwork)
+{
+    const HandDelay lone = LonePlayersDelay(6.0);
+    ASSERT_GE(lone.Measured().size(), 5u);
     HostWithGuest game("net-match-slow", {},
-                       {{"BRIMOLUND_TEST_DELAY_MS", "50"}, {"BRIMOLUND_TEST_LOSS_PERCENT", "2"}});
+                       {{"BRIMOLUND_TEST_DELAY_MS", "100"},
+                        {"BRIMOLUND_TEST_JITTER_MS", "20"},
+                        {"BRIMOLUND_TEST_LOSS_PERCENT", "5"}});
+    ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
+    game.Play(900);
+    std::string said;
+    EXPECT_EQ(game.Close(said), 0) << said;
+    EXPECT_NE(said.find("match: ended"), std::string::npos) << said;
+    const double guest = MedianSaid(said, "input delay");
+    ASSERT_GE(guest, 0.0) << said;
+    constexpr double TwoFramesMs = 2 * 1000.0 / 60.0;
+    constexpr double MarginMs = 20.0;
+    EXPECT_LE(guest, lone.Median() + TwoFramesMs + MarginMs)
+        << "lone player: median " << lone.Median() << " ms; " << said;
+    const std::string hostCheck = Checked(OnlyRecording(game.HostState));
+    EXPECT_EQ(hostCheck.substr(0, hostCheck.find('\n')), "replay ok: 900 frames, closed") << hostCheck;
+    EXPECT_EQ(hostCheck.find("\nPlayer 2: human, 0 shots"), std::string::npos) << hostCheck;
+    EXPECT_EQ(Checked(OnlyRecording(game.GuestState)), hostCheck);
+}
+
+// A real hosted match whose guest is made to differ (bot 3 a thousandth of
+// a block aside): the host's digests tell the guest, which says so and
+// leaves, and the host is told why.
+TEST(NetMatch, AGuestWhoseMatchDiffersFromARealHostsSaysSo)
+{
+    HostWithGuest game("net-match-made-to-differ", {}, {{"BRIMOLUND_TEST_DIFFER", "1"}});
+    ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
+    game.Play(240);
+    std::string said;
+    EXPECT_EQ(game.Close(said), 1) << said;
+    EXPECT_NE(said.find("match: diverged This game's match differs from the host's (frame "), std::string::npos)
+        << said;
+    EXPECT_NE(game.HostSaid.str().find("its match differed from this one"), std::string::npos) << game.HostSaid.str();
+}
+
+// A guest that leaves while the host still has frames it played with the
+// guest's hands guessed (a tenth of a second each way): its place goes on
+// as its bot from one frame on, every machine's recording checks, and the
+// host's and the guest's agree up to where the guest left.
+TEST(NetMatch, AGuestLeavingWhileFramesAreUncertainLeavesOneMatch)
+{
+    HostWithGuest game("net-match-leaves", {},
+                       {{"BRIMOLUND_TEST_DELAY_MS", "100"}, {"BRIMOLUND_TEST_LEAVE_AFTER", "150"}});
+    ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
+    game.Play(480);
+    std::string said;
+    EXPECT_EQ(game.Close(said), 0) << said;
+    EXPECT_NE(said.find("match: window closed"), std::string::npos) << said;
+    const fs::path recording = OnlyRecording(game.HostState);
+    const std::string check = Checked(recording);
+    EXPECT_EQ(check.substr(0, check.find('\n')), "replay ok: 480 frames, closed") << check;
+    const std::vector<std::uint8_t> humans = HumansOf(recording);
+    ASSERT_EQ(humans.size(), 480u);
+    EXPECT_EQ(humans.front(), 0x03);
+    const auto left = std::find(humans.begin(), humans.end(), 0x01) - humans.begin();
+    EXPECT_GT(left, 100);
+    EXPECT_LT(left, 400) << "the Bye came a tenth of a second after the guest left";
+    EXPECT_TRUE(std::all_of(humans.begin() + left, humans.end(), [](std::uint8_t h) { return h == 0x01; }));
+    // The guest's recording ends where it left, and checks.
+    const std::string guestCheck = Checked(OnlyRecording(game.GuestState));
+    EXPECT_EQ(guestCheck.rfind("replay ok: ", 0), 0u) << guestCheck;
+}
+
+// A guest whose machine could not keep up: the host's clock, as its Peers
+// tell it, is a minute ahead of every frame the guest has. The guest says it
+// fell behind and leaves.
+TEST(NetMatch, AGuestFarBehindTheHostLeavesSayingSo)
+{
+    HostWithGuest game("net-match-behind");
+    ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
+    OpenTestWindow();
+    AllocateWorldGrids();
+    ApplyRecipe(CanyonRecipe);
+    game.Hosting->Broadcast(
+        NetStart{"canyon", CanyonRecipe.StartX, CanyonRecipe.StartZ, EncodeStart(CaptureMatchStart()), GameRandom.State});
+    NetPeers far;
+    far.Clock = 60000000;
+    bool told = false;
+    for (const auto end = Clock::now() + std::chrono::seconds(30); !told && Clock::now() < end;) {
+        game.Hosting->Send(1, far);
+        for (const NetEvent& event : game.Hosting->Poll())
+            told = told || event.Kind == NetEventKind::Left;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(told) << game.HostSaid.str();
+    std::string said;
+    EXPECT_EQ(game.Close(said), 1) << said;
+    EXPECT_NE(said.find("match: behind This game fell too far behind the host's: it left."), std::string::npos)
+        << said;
+}
+
+// A guest whose set-up takes seven seconds without a word on its link (a
+// slow machine under load), longer than the host waits for a silent guest:
+// the host keeps it through its set-up, and it plays the match.
+TEST(NetMatch, AGuestSlowToSetUpKeepsItsPlace)
+{
+    HostWithGuest game("net-match-slow-set-up", {}, {{"BRIMOLUND_TEST_SETUP_SECONDS", "7"}});
     ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
     game.Play(600);
     std::string said;
     EXPECT_EQ(game.Close(said), 0) << said;
     EXPECT_NE(said.find("match: ended"), std::string::npos) << said;
-    EXPECT_NE(said.find("input delay: median"), std::string::npos) << said;
-    const std::string hostCheck = Checked(OnlyRecording(game.HostState));
-    EXPECT_EQ(hostCheck.substr(0, hostCheck.find('\n')), "replay ok: 600 frames, closed") << hostCheck;
-    EXPECT_EQ(hostCheck.find("\nPlayer 2: human, 0 shots"), std::string::npos) << hostCheck;
-    EXPECT_EQ(Checked(OnlyRecording(game.GuestState)), hostCheck);
+    const std::string check = Checked(OnlyRecording(game.HostState));
+    EXPECT_NE(check.find("\nPlayer 2: human, "), std::string::npos) << check;
 }

@@ -19,6 +19,12 @@
 // jitter (so that datagrams overtake each other), and drops that share of
 // them: a slow and lossy network on a machine whose kernel has no netem.
 //
+// For tests of what goes wrong: BRIMOLUND_TEST_DIFFER moves bot 3 a
+// thousandth of a block once its match is set up (a match that differs from
+// the host's); BRIMOLUND_TEST_SETUP_SECONDS holds each set-up that long
+// without answering the link (a slow machine); BRIMOLUND_TEST_LEAVE_AFTER
+// closes the window after that many frames of a match.
+//
 // A third argument names another build for the guest's Hello (a guest the
 // host must refuse).
 // Usage: net_guest_half PORT [SECONDS [BUILD]]
@@ -30,6 +36,7 @@
 #include "net/NetAddress.h"
 #include "platform/InputState.h"
 #include "platform/SharedObjects.h"
+#include "support/HandDelay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -184,47 +191,6 @@ private:
     std::thread Worker;
 };
 
-// W pressed and released every half second; the delay until a frame drawn
-// has played each change.
-class InputDelay {
-public:
-    // Called for every frame the guest draws.
-    void Frame(const Match& match, int seat)
-    {
-        const Clock::time_point now = Clock::now();
-        const bool shown = match.Combatants.Inputs[static_cast<std::size_t>(seat)].IsKeyDown(sf::Keyboard::W);
-        if (Pending && shown == Held) {
-            Delays.push_back(std::chrono::duration<double, std::milli>(now - Changed).count());
-            Pending = false;
-        }
-        if (!Pending && now - Changed >= std::chrono::milliseconds(500)) {
-            Held = !Held;
-            GameInput->SetKey(sf::Keyboard::W, Held);
-            Changed = now;
-            Pending = true;
-        }
-    }
-
-    void Say() const { SayDelays("input delay", Delays); }
-
-    static void SayDelays(const char* what, std::vector<double> delays)
-    {
-        if (delays.empty()) {
-            std::printf("%s: none measured\n", what);
-            return;
-        }
-        std::sort(delays.begin(), delays.end());
-        std::printf("%s: median %.0f ms, 90th percentile %.0f ms, most %.0f ms (%zu changes)\n", what,
-                    delays[delays.size() / 2], delays[delays.size() * 9 / 10], delays.back(), delays.size());
-    }
-
-private:
-    bool Held = false;
-    bool Pending = false;
-    Clock::time_point Changed = Clock::now();
-    std::vector<double> Delays;
-};
-
 // The host's A, held for a second every two seconds of its clock (the
 // host's script, NetPlayBench): the delay from each change on the host's
 // clock until a frame drawn here played it. The two clocks are one machine's.
@@ -249,7 +215,17 @@ public:
             Delays.push_back(static_cast<double>(since) / 1000.0);
     }
 
-    void Say() const { InputDelay::SayDelays("host's input delay", Delays); }
+    void Say() const
+    {
+        if (Delays.empty()) {
+            std::printf("host's input delay: none measured\n");
+            return;
+        }
+        std::vector<double> sorted = Delays;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("host's input delay: median %.0f ms, 90th percentile %.0f ms, most %.0f ms (%zu changes)\n",
+                    sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10], sorted.back(), sorted.size());
+    }
 
 private:
     long long Epoch = 0;
@@ -287,12 +263,24 @@ int main(int argc, char** argv)
 
     const std::string build = argc > 3 ? argv[3] : ThisBuild();
     NetGuest guest(NetEndpoint{"127.0.0.1", joinPort}, NetIdentity{BRIMOLUND_VERSION, build});
-    InputDelay inputDelay;
+    HandDelay inputDelay;
     HostDelay hostDelay(std::getenv("BRIMOLUND_TEST_HOST_SCRIPT_EPOCH"));
     int seat = 1;
-    NetFrameWatch = [&inputDelay, &hostDelay, &seat](const Match& match) {
+    const char* leaveAfter = std::getenv("BRIMOLUND_TEST_LEAVE_AFTER");
+    int frames = 0;
+    MatchTestSeams.Played = [&inputDelay, &hostDelay, &seat, &frames, leaveAfter](const Match& match) {
         inputDelay.Frame(match, seat);
         hostDelay.Frame(match);
+        if (leaveAfter && ++frames == std::atoi(leaveAfter))
+            MainWindow->close();
+    };
+    const bool differ = std::getenv("BRIMOLUND_TEST_DIFFER") != nullptr;
+    const char* setUpSeconds = std::getenv("BRIMOLUND_TEST_SETUP_SECONDS");
+    MatchTestSeams.AfterSetUp = [differ, setUpSeconds](MatchCombatants& combatants) {
+        if (differ)
+            combatants.Bot3.PosX += 0.001f;
+        if (setUpSeconds)
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(setUpSeconds)));
     };
     const auto traffic = [&guest] {
         const NetTraffic t = guest.Traffic();
@@ -314,9 +302,10 @@ int main(int argc, char** argv)
                 std::printf("seat: %d\n", event.Seat);
             }
             if (const NetStart* start = std::get_if<NetStart>(&event.Message)) {
+                frames = 0;
                 const GuestMatchResult result = RunGuestMatch(guest, *start);
                 std::printf("match: %s %s\n", Ending(result.End), result.Line.c_str());
-                inputDelay.Say();
+                inputDelay.Say("input delay");
                 hostDelay.Say();
                 std::printf("rollbacks: %llu, frames run again %llu, frames drawn %llu, certain %llu\n",
                             static_cast<unsigned long long>(LastNetMatchFigures.Rollbacks),
@@ -327,8 +316,16 @@ int main(int argc, char** argv)
                 std::fflush(stdout);
                 allEnded = allEnded && result.End == GuestMatchEnd::Ended;
                 ++matches;
+                if (result.End == GuestMatchEnd::WindowClosed) {
+                    // Leaves, as the game does; the relay gets a moment to
+                    // carry the Bye before the program ends.
+                    guest.Send(NetBye{NetByeReason::Left});
+                    if (relay)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    return leaveAfter ? 0 : 1;
+                }
                 if (guest.State() == NetGuest::Stage::Closed)
-                    return 1;  // the guest left the link (it differed)
+                    return 1;  // the guest left the link (it differed, or fell behind)
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
