@@ -162,6 +162,9 @@ public:
         Ledger.Fill(read, Pending.empty() ? EarliestStamp : Pending.back().Start, Now);
         read.PlayerThere = Presence.PlayerThere();
         read.Predicted = true;
+        // Out before the picture: the guests see the host's hands a frame
+        // sooner.
+        SendPeers();
         return true;
     }
 
@@ -176,7 +179,6 @@ public:
         ++LastNetMatchFigures.Frames;
         if (MatchTestSeams.Played)
             MatchTestSeams.Played(Roll.Live);
-        SendPeers();
         return true;
     }
 
@@ -593,16 +595,17 @@ private:
     }
 
     // How far to nudge a frame of `measured` microseconds so that the clock
-    // meets the host's: a tenth of the gap a frame, at most half the frame
-    // either way; a gap of more than half a second ahead is jumped.
+    // meets the host's: a quarter of the gap a frame, at most half the frame
+    // either way; a gap of more than a tenth of a second ahead is jumped (a
+    // guest whose set-up took longer than the host's).
     MatchMicros ClockCorrection(MatchMicros measured) const
     {
         if (!HostClockKnown)
             return 0;
         const MatchMicros gap = HostNow() - (Now + measured);
-        if (gap > 500000)
+        if (gap > 100000)
             return gap;
-        return std::clamp<MatchMicros>(gap / 10, -measured / 2, measured / 2);
+        return std::clamp<MatchMicros>(gap / 4, -measured / 2, measured / 2);
     }
 
     // The host's certain frames, onto the certain state; true when any came.
