@@ -1,6 +1,13 @@
 #include "net/NetAddress.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -93,20 +100,99 @@ std::optional<std::uint16_t> ParseNetPort(const std::string& text, std::ostream&
     return port;
 }
 
-std::optional<ENetAddress> ResolveNetEndpoint(const NetEndpoint& endpoint, std::ostream& report)
+namespace {
+
+// A dotted address as it stands, never sent to a name server.
+std::optional<ENetAddress> Numeric(const NetEndpoint& endpoint)
 {
-    ENetAddress address = {};
-    address.port = endpoint.Port;
     in_addr numeric = {};
-    // A dotted address is taken as it stands, never sent to a name server.
-    if (inet_pton(AF_INET, endpoint.Host.c_str(), &numeric) == 1)
-        address.host = numeric.s_addr;
-    else if (enet_address_set_host(&address, endpoint.Host.c_str()) != 0) {
-        report << "brimolund: cannot find the host \"" << endpoint.Host << "\"" << std::endl;
+    if (inet_pton(AF_INET, endpoint.Host.c_str(), &numeric) != 1)
         return std::nullopt;
-    }
+    ENetAddress address = {};
+    address.host = numeric.s_addr;
+    address.port = endpoint.Port;
     return address;
 }
+
+// The system's resolver, for IPv4 (ENet's only kind); it may wait.
+std::optional<ENetAddress> LookUp(const NetEndpoint& endpoint)
+{
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(endpoint.Host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return std::nullopt;
+    std::optional<ENetAddress> address;
+    for (const addrinfo* at = found; at && !address; at = at->ai_next)
+        if (at->ai_family == AF_INET && at->ai_addrlen >= sizeof(sockaddr_in)) {
+            ENetAddress taken = {};
+            taken.host = reinterpret_cast<const sockaddr_in*>(at->ai_addr)->sin_addr.s_addr;
+            taken.port = endpoint.Port;
+            address = taken;
+        }
+    freeaddrinfo(found);
+    return address;
+}
+
+std::string NotFound(const NetEndpoint& endpoint)
+{
+    return "brimolund: cannot find the host \"" + endpoint.Host + "\"";
+}
+
+}  // namespace
+
+std::optional<ENetAddress> ResolveNetEndpoint(const NetEndpoint& endpoint, std::ostream& report)
+{
+    std::optional<ENetAddress> address = Numeric(endpoint);
+    if (!address)
+        address = LookUp(endpoint);
+    if (!address)
+        report << NotFound(endpoint) << std::endl;
+    return address;
+}
+
+// What the lookup's thread and its owner share; the last of them to let go
+// frees it.
+struct NetLookup::Shared {
+    NetEndpoint Endpoint;
+    std::atomic<bool> Finished = false;
+    std::mutex Guard;
+    std::optional<ENetAddress> Found;
+};
+
+NetLookup::NetLookup(const NetEndpoint& endpoint) : State(std::make_shared<Shared>())
+{
+    State->Endpoint = endpoint;
+    if (const std::optional<ENetAddress> numeric = Numeric(endpoint)) {
+        State->Found = numeric;
+        State->Finished = true;
+        return;
+    }
+    const auto run = [](std::shared_ptr<Shared> shared) {
+        std::optional<ENetAddress> found = LookUp(shared->Endpoint);
+        const std::lock_guard<std::mutex> lock(shared->Guard);
+        shared->Found = found;
+        shared->Finished = true;
+    };
+    try {
+        std::thread(run, State).detach();
+    } catch (const std::system_error&) {
+        run(State);  // no thread to be had: the lookup waits here instead
+    }
+}
+
+NetLookup::~NetLookup() = default;
+
+bool NetLookup::Done() const { return State->Finished; }
+
+std::optional<ENetAddress> NetLookup::Address() const
+{
+    const std::lock_guard<std::mutex> lock(State->Guard);
+    return State->Found;
+}
+
+std::string NetLookup::Problem() const { return Done() && !Address() ? NotFound(State->Endpoint) : std::string(); }
 
 std::string FormatNetAddress(const ENetAddress& address)
 {

@@ -1,7 +1,5 @@
 #include "net/NetGuest.h"
 
-#include <sstream>
-
 namespace {
 
 // What may wait undelivered from the host: a whole start state and a few
@@ -9,17 +7,31 @@ namespace {
 // ENet drops what arrives and the host sends it again.
 constexpr std::size_t GuestWaitingBytes = 4u << 20;
 
-std::string Seconds(std::uint32_t ms)
+// The most a guest holds of what the host sent and its owner has not taken
+// (each message's bytes, and a NetEvent's own for each): a Poll hands out
+// what came up to a Start, so a host that sends Starts and Ends without end
+// would pile them up, a megabyte each. Room for two whole start states and
+// many seconds of the largest frames; a host that sends more is dropped.
+constexpr std::size_t GuestHeldBytes = 4u << 20;
+
+std::size_t HeldBytes(const NetEvent& event)
 {
-    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+    std::size_t bytes = sizeof(NetEvent) + event.Line.size();
+    if (const NetStart* start = std::get_if<NetStart>(&event.Message))
+        bytes += start->Map.size() + start->State.size();
+    else if (const NetFrame* frame = std::get_if<NetFrame>(&event.Message))
+        bytes += frame->Body.size();
+    return bytes;
 }
 
-// What a host that ended the link did, for the line.
-std::string Departure(NetLeaveReason reason, std::uint32_t timeoutMs)
+// What a host that ended the link said of it (its Bye, or its disconnect's
+// reason), for the line. A host that says it timed this guest out heard
+// nothing from it for its own limit, which this guest does not know.
+std::string Departure(NetLeaveReason reason)
 {
     switch (reason) {
     case NetLeaveReason::Closed: return "closed the game";
-    case NetLeaveReason::TimedOut: return "stopped answering (silent for " + Seconds(timeoutMs) + ")";
+    case NetLeaveReason::TimedOut: return "ended the link: it heard nothing from this game for too long";
     case NetLeaveReason::Diverged: return "ended the link: this game's match differed from its own";
     case NetLeaveReason::Malformed: return "ended the link: it could not read what this game sent";
     case NetLeaveReason::Behind: return "ended the link: this game fell behind";
@@ -46,15 +58,22 @@ NetGuest::NetGuest(const NetEndpoint& host, const NetIdentity& identity, const N
         Close(NetLeaveReason::Closed, "brimolund: cannot join " + HostName + ": ENet does not start");
         return;
     }
-    std::ostringstream lookup;
-    const std::optional<ENetAddress> address = ResolveNetEndpoint(host, lookup);
+    Lookup = std::make_unique<NetLookup>(host);
+    Connect();
+}
+
+void NetGuest::Connect()
+{
+    if (!Lookup || !Lookup->Done())
+        return;
+    const std::optional<ENetAddress> address = Lookup->Address();
+    const std::string problem = Lookup->Problem();
+    Lookup.reset();
     if (!address) {
-        std::string line = lookup.str();
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        Close(NetLeaveReason::TimedOut, line);
+        Close(NetLeaveReason::TimedOut, problem);
         return;
     }
+    Since = Clock::now();
     Host.reset(enet_host_create(nullptr, 1, NetChannels, 0, 0));
     if (Host) {
         Host->maximumPacketSize = MaxNetPacketBytes();
@@ -80,7 +99,8 @@ NetGuest::~NetGuest()
 
 void NetGuest::Serve()
 {
-    for (int taken = 0; taken < MaxNetEventsPerPoll && Is != Stage::Closed; ++taken) {
+    Connect();
+    for (int taken = 0; taken < MaxNetEventsPerPoll && Is != Stage::Closed && Host; ++taken) {
         ENetEvent event = {};
         if (enet_host_service(Host.get(), &event, 0) <= 0)
             break;
@@ -88,6 +108,7 @@ void NetGuest::Serve()
         case ENET_EVENT_TYPE_CONNECT:
             Linked = true;
             Since = Clock::now();
+            Heard = Since;
             SendNetPacket(Link, NetStreamChannel,
                           WriteNetMessage(NetHello{NetProtocolVersion, Identity.GameVersion, Identity.Build}));
             break;
@@ -101,16 +122,31 @@ void NetGuest::Serve()
             const NetLeaveReason reason = LeaveReasonOf(event.data);
             if (!Linked)
                 Close(NetLeaveReason::TimedOut, "brimolund: no game answered at " + HostAddress);
+            else if (event.data == 0 && Clock::now() - Heard < std::chrono::milliseconds(Options.TimeoutMs))
+                Close(NetLeaveReason::Left, "brimolund: " + HostName + " ended the link");
             else
-                Close(reason, "brimolund: " + HostName + " " + Departure(reason, Options.TimeoutMs));
+                Close(reason, "brimolund: " + HostName + " " +
+                                  (event.data == 0 ? Silence() : Departure(reason)));
             break;
         }
         case ENET_EVENT_TYPE_NONE: break;
         }
     }
-    if (Is == Stage::Connecting && Linked && Clock::now() - Since >= std::chrono::milliseconds(Options.TimeoutMs))
+    // The time limits are the guest's own, checked every Poll: ENet's
+    // timeout fires only when a resend falls due, long after (NetLink.h).
+    const Clock::time_point now = Clock::now();
+    const auto limit = std::chrono::milliseconds(Options.TimeoutMs);
+    if (Link && Link->state == ENET_PEER_STATE_CONNECTED) {
+        const std::uint32_t silent = NetSilentMs(Link);
+        Heard = now - std::chrono::milliseconds(silent);
+        if (silent >= Options.TimeoutMs)
+            Close(NetLeaveReason::TimedOut, "brimolund: " + HostName + " " + Silence());
+    }
+    if (Is == Stage::Connecting && Link && !Linked && now - Since >= limit)
+        Close(NetLeaveReason::TimedOut, "brimolund: no game answered at " + HostAddress);
+    if (Is == Stage::Connecting && Linked && now - Since >= limit)
         Close(NetLeaveReason::TimedOut,
-              "brimolund: " + HostName + " did not answer the Hello within " + Seconds(Options.TimeoutMs));
+              "brimolund: " + HostName + " did not answer the Hello within " + SayNetMs(Options.TimeoutMs));
     if (Host)
         enet_host_flush(Host.get());
 }
@@ -130,7 +166,14 @@ std::vector<NetEvent> NetGuest::Poll()
             break;
     }
     Events.erase(Events.begin(), Events.begin() + static_cast<std::ptrdiff_t>(taken));
+    for (const NetEvent& event : batch)
+        Held -= HeldBytes(event);
     return batch;
+}
+
+std::string NetGuest::Silence() const
+{
+    return "stopped answering (silent for " + SayNetMs(Options.TimeoutMs) + ")";
 }
 
 bool NetGuest::Send(const NetMessage& message)
@@ -142,6 +185,11 @@ bool NetGuest::Send(const NetMessage& message)
     if (!problem.empty()) {
         Report << "brimolund: a message to the host not sent: " << problem << std::endl;
         return false;
+    }
+    if (kind == NetByeKind && Lookup) {
+        Lookup.reset();  // given up while the name was looked up: nothing to tell
+        Is = Stage::Closed;
+        return true;
     }
     if (!Link || (kind == NetInputKind && Is != Stage::Joined))
         return false;
@@ -180,7 +228,7 @@ std::string NetGuest::Take(const NetMessage& message)
     const NetKind kind = KindOf(message);
     if (const NetBye* bye = std::get_if<NetBye>(&message)) {
         const NetLeaveReason reason = LeaveReasonOf(bye->Reason);
-        Close(reason, "brimolund: " + HostName + " " + Departure(reason, Options.TimeoutMs));
+        Close(reason, "brimolund: " + HostName + " " + Departure(reason));
         return {};
     }
     if (Is == Stage::Connecting) {
@@ -222,7 +270,15 @@ std::string NetGuest::Take(const NetMessage& message)
         break;
     default: break;
     }
-    Events.push_back({NetEventKind::Message, NetHostSeat, message, NetLeaveReason::Left, {}});
+    NetEvent event{NetEventKind::Message, NetHostSeat, message, NetLeaveReason::Left, {}};
+    if (Held + HeldBytes(event) > GuestHeldBytes) {
+        // Nothing of a host that is left is played: its Left comes next.
+        Events.clear();
+        Held = 0;
+        return "more than " + std::to_string(GuestHeldBytes >> 20) + " MiB this game had not yet taken";
+    }
+    Held += HeldBytes(event);
+    Events.push_back(std::move(event));
     return {};
 }
 
@@ -236,7 +292,7 @@ void NetGuest::Welcomed(const NetWelcome& welcome)
     Is = Stage::Joined;
     MySeat = welcome.Seat;
     Report << "brimolund: joined " << HostName << " as Player " << MySeat + 1 << std::endl;
-    Events.push_back({NetEventKind::Joined, MySeat, {}, NetLeaveReason::Left, {}});
+    Push({NetEventKind::Joined, MySeat, {}, NetLeaveReason::Left, {}});
 }
 
 void NetGuest::Refused(const NetRefused& refused)
@@ -258,17 +314,23 @@ void NetGuest::Refused(const NetRefused& refused)
     }
     const std::string line = "brimolund: refused by " + HostName + ": " + why;
     Report << line << std::endl;
-    Events.push_back({NetEventKind::Refused, NetHostSeat, refused, NetLeaveReason::Closed, line});
+    Push({NetEventKind::Refused, NetHostSeat, refused, NetLeaveReason::Closed, line});
     if (Link)
         enet_peer_disconnect_now(Link, DisconnectData(NetLeaveReason::Left));
     Link = nullptr;
     Is = Stage::Closed;
 }
 
+void NetGuest::Push(NetEvent event)
+{
+    Held += HeldBytes(event);
+    Events.push_back(std::move(event));
+}
+
 void NetGuest::Close(NetLeaveReason reason, const std::string& line)
 {
     Report << line << std::endl;
-    Events.push_back({NetEventKind::Left, NetHostSeat, {}, reason, line});
+    Push({NetEventKind::Left, NetHostSeat, {}, reason, line});
     if (Link) {
         enet_peer_disconnect_now(Link, DisconnectData(reason));
         Link = nullptr;

@@ -17,7 +17,10 @@
 // bounds, the guest takes a Welcome only once and first, a Frame or End only
 // between a Start and its End, and the frames of a match only in order from
 // 0. Whatever it takes from ENet is bounded: one peer, the largest message
-// (a Start), and ENet's waiting data.
+// (a Start), and ENet's waiting data; and so is what it holds for its owner
+// between Polls (4 MiB of messages: a host that sends more is dropped, with
+// the line). A host silent for the timeout (the options' TimeoutMs,
+// measured by the guest itself each Poll) is dropped.
 #pragma once
 
 #include "net/NetAddress.h"
@@ -28,6 +31,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,10 +43,12 @@ class NetGuest {
 public:
     enum class Stage : std::uint8_t { Connecting, Joined, Closed };
 
-    // Starts to connect to `host` (a name is looked up here, which may wait
-    // for a name server) and sends the Hello once connected. A host that
-    // cannot be found or a socket that cannot be made ends in a Left event
-    // from the first Poll, with its line.
+    // Starts to connect to `host` and sends the Hello once connected. Never
+    // waits: a name is looked up on a thread of its own (NetLookup), and the
+    // link is begun by the first Poll after the lookup; the guest is
+    // Connecting meanwhile, and destroying it gives the lookup up. A host
+    // that cannot be found or a socket that cannot be made ends in a Left
+    // event from a Poll, with its line.
     NetGuest(const NetEndpoint& host, const NetIdentity& identity, const NetGuestOptions& options = {},
              std::ostream& report = std::cerr);
     // Tells a host it was linked to that the guest leaves (Bye), and closes.
@@ -73,6 +79,8 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // Once the lookup is done: the socket and the link, or the Left event.
+    void Connect();
     void Received(const ENetPacket& packet);
     // What the host sent, in its place in the conversation; the reason it is
     // out of place, or empty.
@@ -81,6 +89,9 @@ private:
     void Refused(const NetRefused& refused);
     // Ends the link with the Left event and its line.
     void Close(NetLeaveReason reason, const std::string& line);
+    void Push(NetEvent event);
+    // The line's end for a host silent for the timeout.
+    std::string Silence() const;
 
     NetLibrary Library;  // first: ENet outlives every handle below
     NetIdentity Identity;
@@ -88,13 +99,16 @@ private:
     std::ostream& Report;
     std::string HostAddress;  // "127.0.0.1:30610", as given
     std::string HostName;     // "the host at 127.0.0.1:30610"
+    std::unique_ptr<NetLookup> Lookup;  // until the host's address is known
     EnetHostPtr Host;
     ENetPeer* Link = nullptr;
     Stage Is = Stage::Connecting;
     bool Linked = false;  // ENet connected, the Hello sent
-    Clock::time_point Since;
+    Clock::time_point Since;  // when the link was begun, then when it was made
+    Clock::time_point Heard;  // when the host last answered, as of the last Poll
     int MySeat = 0;
     bool Matching = false;
     std::uint32_t NextFrame = 0;
     std::vector<NetEvent> Events;
+    std::size_t Held = 0;  // the bytes of Events (at most GuestHeldBytes)
 };

@@ -14,20 +14,17 @@ const std::size_t GuestPacketBytes =
     std::max({MaxNetMessageBytes(NetHelloKind), MaxNetMessageBytes(NetInputKind), MaxNetMessageBytes(NetByeKind)});
 constexpr std::size_t HostWaitingBytes = 32u << 10;
 
-std::string Seconds(std::uint32_t ms)
-{
-    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-}
-
 std::string PlayerName(int seat) { return "Player " + std::to_string(seat + 1); }
 
-// What a guest that went did, for its line.
-std::string Departure(NetLeaveReason reason, std::uint32_t timeoutMs)
+// What a guest that went said of its going (its Bye, or its disconnect's
+// reason), for its line. A guest that says it timed out has given up on
+// this host; it was heard until then, so it is no silence of its own.
+std::string Departure(NetLeaveReason reason)
 {
     switch (reason) {
     case NetLeaveReason::Closed:
     case NetLeaveReason::Left: break;
-    case NetLeaveReason::TimedOut: return "timed out (silent for " + Seconds(timeoutMs) + ")";
+    case NetLeaveReason::TimedOut: return "left: it heard nothing from this game for too long";
     case NetLeaveReason::Diverged: return "left: its match differed from this one";
     case NetLeaveReason::Malformed: return "left: it could not read what it was sent";
     case NetLeaveReason::Behind: return "left: it fell behind";
@@ -35,7 +32,37 @@ std::string Departure(NetLeaveReason reason, std::uint32_t timeoutMs)
     return "left";
 }
 
+// The host being polled, for the hook ENet calls with every datagram it
+// receives (ENet's hosts have no place for the owner's pointer). Polls run
+// one at a time, on the game's one thread.
+NetHost* Serving = nullptr;
+
+// A datagram that asks for a new link: ENet's header (the peer number, its
+// flags and session; two bytes more when it carries the time it was sent),
+// then a Connect command addressed to no peer yet.
+bool AsksToConnect(const ENetHost& host)
+{
+    const enet_uint8* data = host.receivedData;
+    const std::size_t length = host.receivedDataLength;
+    if (!data || length < 2)
+        return false;
+    const enet_uint16 word = static_cast<enet_uint16>(data[0] << 8 | data[1]);
+    const enet_uint16 peerId = word & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID || (word & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED))
+        return false;
+    const std::size_t header = (word & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    return length >= header + sizeof(ENetProtocolConnect) &&
+           (data[header] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+
 }  // namespace
+
+int NetHost::Intercept(ENetHost* host, ENetEvent*)
+{
+    if (Serving && Serving->Host.get() == host && AsksToConnect(*host))
+        Serving->MakeRoom(host->receivedAddress);
+    return 0;  // ENet handles the datagram as ever
+}
 
 NetHost::NetHost(const NetIdentity& identity, const NetHostOptions& options, std::ostream& report)
     : Identity(identity), Options(options), Report(report)
@@ -56,6 +83,7 @@ NetHost::NetHost(const NetIdentity& identity, const NetHostOptions& options, std
     Host->maximumPacketSize = GuestPacketBytes;
     Host->maximumWaitingData = HostWaitingBytes;
     Host->duplicatePeers = NetPeersPerAddress;
+    Host->intercept = &NetHost::Intercept;
 }
 
 NetHost::~NetHost()
@@ -101,6 +129,7 @@ void NetHost::Serve()
 {
     if (!Host)
         return;
+    Serving = this;
     for (int taken = 0; taken < MaxNetEventsPerPoll; ++taken) {
         ENetEvent event = {};
         if (enet_host_service(Host.get(), &event, 0) <= 0)
@@ -116,6 +145,8 @@ void NetHost::Serve()
         case ENET_EVENT_TYPE_NONE: break;
         }
     }
+    Serving = nullptr;
+    TimeOutSilentGuests();
     ExpireNewcomers();
     enet_host_flush(Host.get());
 }
@@ -181,7 +212,10 @@ void NetHost::Connected(ENetPeer* peer)
 {
     SetNetTimeout(peer, Options.TimeoutMs);
     Peer& state = StateOf(peer);
-    state = {Stage::Greeting, 0, Clock::now(), FormatNetAddress(peer->address)};
+    const Clock::time_point now = Clock::now();
+    // A handshake's time runs from when it was first seen.
+    const Clock::time_point since = state.Since == Clock::time_point{} ? now : state.Since;
+    state = {Stage::Greeting, 0, since, now, FormatNetAddress(peer->address)};
 }
 
 void NetHost::Received(ENetPeer* peer, const ENetPacket& packet)
@@ -214,7 +248,7 @@ void NetHost::Received(ENetPeer* peer, const ENetPacket& packet)
         Drop(peer, NetLeaveReason::Malformed, "it sent a second Hello");
     } else if (kind == NetByeKind) {
         const NetLeaveReason reason = LeaveReasonOf(std::get<NetBye>(message).Reason);
-        const std::string line = "brimolund: " + Who(state) + " " + Departure(reason, Options.TimeoutMs);
+        const std::string line = "brimolund: " + Who(state) + " " + Departure(reason);
         enet_peer_disconnect_now(peer, DisconnectData(NetLeaveReason::Left));
         Vacate(state, reason, line);
     } else {
@@ -233,8 +267,16 @@ void NetHost::Disconnected(ENetPeer* peer, std::uint32_t data)
         state = {};
         return;
     }
+    // ENet ends a link for silence with 0, and a peer may say goodbye with
+    // 0 too: a guest heard within the limit said goodbye.
+    if (data == 0 && Clock::now() - state.Heard < std::chrono::milliseconds(Options.TimeoutMs)) {
+        Vacate(state, NetLeaveReason::Left, "brimolund: " + Who(state) + " left");
+        return;
+    }
     const NetLeaveReason reason = LeaveReasonOf(data);
-    Vacate(state, reason, "brimolund: " + Who(state) + " " + Departure(reason, Options.TimeoutMs));
+    Vacate(state, reason, "brimolund: " + Who(state) + " " +
+                              (data == 0 ? "timed out (silent for " + SayNetMs(Options.TimeoutMs) + ")"
+                                         : Departure(reason)));
 }
 
 void NetHost::Hello(ENetPeer* peer, const NetHello& hello)
@@ -331,12 +373,82 @@ void NetHost::ExpireNewcomers()
         if (now - state.Since < limit)
             continue;
         if (state.Is == Stage::Greeting)
-            Drop(peer, NetLeaveReason::TimedOut, "no Hello within " + Seconds(Options.TimeoutMs));
+            Drop(peer, NetLeaveReason::TimedOut, "no Hello within " + SayNetMs(Options.TimeoutMs));
         else if (state.Is == Stage::Leaving) {
             enet_peer_reset(peer);
             state = {};
         }
     }
+}
+
+void NetHost::TimeOutSilentGuests()
+{
+    const Clock::time_point now = Clock::now();
+    for (std::size_t i = 0; i < NetHostPeers; ++i) {
+        Peer& state = Peers[i];
+        ENetPeer* peer = &Host->peers[i];
+        if (state.Is != Stage::Seated || peer->state != ENET_PEER_STATE_CONNECTED)
+            continue;
+        const std::uint32_t silent = NetSilentMs(peer);
+        state.Heard = now - std::chrono::milliseconds(silent);
+        const std::uint32_t limit = state.SettingUp ? std::max(Options.TimeoutMs, NetSetUpGraceMs) : Options.TimeoutMs;
+        if (silent < limit)
+            continue;
+        enet_peer_disconnect_now(peer, DisconnectData(NetLeaveReason::TimedOut));
+        Vacate(state, NetLeaveReason::TimedOut,
+               "brimolund: " + Who(state) + " timed out (silent for " + SayNetMs(limit) + ")");
+    }
+}
+
+void NetHost::MakeRoom(const ENetAddress& address)
+{
+    // Which peers may go for a newcomer: any but a seated guest's; the one
+    // there longest first. ENet takes a link only into a free peer, and only
+    // while its address has fewer than NetPeersPerAddress.
+    std::size_t fromAddress = 0;
+    bool free = false;
+    ENetPeer* oldest = nullptr;
+    ENetPeer* oldestThere = nullptr;
+    const auto older = [this](ENetPeer* peer, ENetPeer* than) {
+        return !than || StateOf(peer).Since < StateOf(than).Since;
+    };
+    for (std::size_t i = 0; i < NetHostPeers; ++i) {
+        ENetPeer* peer = &Host->peers[i];
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED) {
+            free = true;
+            continue;
+        }
+        const bool there = peer->address.host == address.host;
+        if (there && peer->address.port == address.port)
+            return;  // the same link asking again: ENet answers it itself
+        if (there && peer->state != ENET_PEER_STATE_CONNECTING)
+            ++fromAddress;
+        const Peer& state = Peers[i];
+        // A handshake not yet timed (it began in this very Poll) is no
+        // candidate: it is the newest there is.
+        if (state.Is == Stage::Seated || state.Since == Clock::time_point{})
+            continue;
+        if (older(peer, oldest))
+            oldest = peer;
+        if (there && older(peer, oldestThere))
+            oldestThere = peer;
+    }
+    ENetPeer* evicted = nullptr;
+    if (fromAddress >= NetPeersPerAddress)
+        evicted = oldestThere;
+    else if (!free)
+        evicted = oldest;
+    if (!evicted)
+        return;
+    Peer& state = StateOf(evicted);
+    if (!Evicted++)
+        Report << "brimolund: let a guest from " << FormatNetAddress(address) << " in for a newcomer from "
+               << FormatNetAddress(evicted->address) << " that had said nothing (further ones are not said)"
+               << std::endl;
+    // Gone without a word: a peer that holds places without speaking
+    // learns of it only by its own timeout, and does not come back at once.
+    enet_peer_reset(evicted);
+    state = {};
 }
 
 bool NetHost::SendTo(ENetPeer* peer, const std::vector<std::uint8_t>& bytes, bool reliable)

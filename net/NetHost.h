@@ -12,12 +12,26 @@
 // one line on the report stream. The owner sends with Send and Broadcast.
 //
 // Hostile peers: a peer that sends anything the protocol does not allow is
-// dropped with one line; a peer silent for the timeout, connected without a
-// Hello for as long, or as long in ENet's handshake, is dropped; what may wait for delivery to a peer is
-// bounded (MaxNetQueuedBytes), and ENet's own buffers are bounded by a small
-// peer count (three seats and four places for newcomers, at most four from
-// one address, further attempts ignored), the packet size a guest may send
-// and ENet's waiting data. So memory stays bounded whatever peers send.
+// dropped with one line; a peer silent for the timeout (the options'
+// TimeoutMs, measured by the host itself each Poll), connected without a
+// Hello for as long, or as long in ENet's handshake, is dropped; what may
+// wait for delivery to a peer is bounded (MaxNetQueuedBytes), and ENet's own
+// buffers are bounded by a small peer count (three seats and four places
+// for newcomers, at most four from one address), the packet size a guest
+// may send and ENet's waiting data. So memory stays bounded whatever peers
+// send.
+//
+// Room for guests: peers that connect and never speak could otherwise hold
+// every place for newcomers, and a real guest's attempts would go unheard.
+// The host sees every datagram before ENet does (ENet's intercept hook);
+// when a link is asked for and ENet would find no room for it (no free
+// peer, or its address at its four), the newcomer that has been there
+// longest without being seated goes, at once and without a word (so that a
+// peer that holds places learns of it only by its own timeout, and does not
+// come straight back). A real guest says Hello the moment its link is made,
+// one round trip after it was let in, so it is seated long before it is the
+// longest there; a seated guest never makes way. The first such newcomer is
+// said in a line, the rest are not (a flood would fill the report stream).
 #pragma once
 
 #include "net/NetEvents.h"
@@ -105,9 +119,19 @@ private:
         Stage Is = Stage::Free;
         int Seat = 0;
         Clock::time_point Since;  // when it came to its stage; for a handshake, when first seen
+        Clock::time_point Heard;  // when it last answered, as of the last Poll
         std::string Address;
         bool SettingUp = false;   // a match started and no Input yet: NetSetUpGraceMs of silence allowed
     };
+
+    // ENet's hook for every datagram it receives, before it handles it.
+    static int Intercept(ENetHost* host, ENetEvent* event);
+    // A newcomer from `address` asks for a link: when ENet would find no
+    // room for it (no free peer, or its address at NetPeersPerAddress), the
+    // newcomer there longest goes.
+    void MakeRoom(const ENetAddress& address);
+    // Drops the seated guests silent for the timeout.
+    void TimeOutSilentGuests();
 
     void Connected(ENetPeer* peer);
     void Received(ENetPeer* peer, const ENetPacket& packet);
@@ -138,4 +162,5 @@ private:
     std::array<Peer, NetHostPeers> Peers;
     std::array<ENetPeer*, NetMaxGuests + 1> SeatPeers = {};  // by seat; [0] unused
     std::vector<NetEvent> Events;  // gathered for the next Poll's caller
+    std::size_t Evicted = 0;       // newcomers that made room for others
 };

@@ -30,11 +30,18 @@ bool SendNetPacket(ENetPeer* peer, std::uint8_t channel, const std::vector<std::
                                             reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     if (!packet)
         return false;
+    // The bound is put back before anything else can happen on this host:
+    // left raised, it would let every peer send packets of the size of the
+    // largest message ever sent (a start state of a megabyte).
+    struct RaisedBound {
+        ENetHost* Host;
+        std::size_t Bound;
+        ~RaisedBound() { Host->maximumPacketSize = Bound; }
+    };
     ENetHost* host = peer->host;
-    const std::size_t bound = host->maximumPacketSize;
-    host->maximumPacketSize = std::max(bound, bytes.size());
+    const RaisedBound raised{host, host->maximumPacketSize};
+    host->maximumPacketSize = std::max(raised.Bound, bytes.size());
     const int sent = enet_peer_send(peer, channel, packet);
-    host->maximumPacketSize = bound;
     if (sent != 0) {
         enet_packet_destroy(packet);
         return false;
@@ -49,7 +56,30 @@ NetTraffic TrafficOf(const ENetHost* host)
     return {host->totalSentData, host->totalSentPackets, host->totalReceivedData, host->totalReceivedPackets};
 }
 
-void SetNetTimeout(ENetPeer* peer, std::uint32_t ms) { enet_peer_timeout(peer, 0, ms, ms); }
+void SetNetTimeout(ENetPeer* peer, std::uint32_t ms)
+{
+    const std::uint32_t backstop = ms + ms / 2;
+    enet_peer_timeout(peer, 0, backstop, backstop);
+    enet_peer_ping_interval(peer, std::clamp<std::uint32_t>(ms / 4, 1, ENET_PEER_PING_INTERVAL));
+}
+
+std::uint32_t NetSilentMs(const ENetPeer* peer)
+{
+    // ENet's clock and its notes are 32-bit milliseconds that wrap, and
+    // ENet takes a difference of a day or more for one the other way round.
+    constexpr std::uint32_t Overflow = 86400000;
+    const std::uint32_t since = enet_time_get() - peer->lastReceiveTime;
+    return since >= Overflow ? 0 : since;
+}
+
+std::string SayNetMs(std::uint32_t ms)
+{
+    if (ms % 1000 == 0)
+        return std::to_string(ms / 1000) + " s";
+    if (ms > 1000 && ms % 100 == 0)
+        return std::to_string(ms / 1000) + "." + std::to_string(ms / 100 % 10) + " s";
+    return std::to_string(ms) + " ms";
+}
 
 std::uint32_t DisconnectData(NetLeaveReason reason) { return static_cast<std::uint32_t>(reason) + 1; }
 

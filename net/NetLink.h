@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The host's messages go reliably, in order, on the stream channel, except
 // its Peers; a guest's Inputs and the host's Peers go unsequenced on a
@@ -23,7 +25,7 @@ constexpr std::uint8_t NetInputChannel = 1;
 constexpr std::size_t NetChannels = 2;
 
 // A peer silent this long is dropped (ENet's timeout, and the wait for a
-// Hello or a Welcome).
+// Hello or a Welcome), unless the side's options give another limit.
 constexpr std::uint32_t NetTimeoutMs = 5000;
 
 // The most that may wait to be sent to one peer (its unacknowledged and
@@ -52,9 +54,10 @@ std::size_t QueuedBytes(ENetPeer* peer);
 
 // Queues the packet of a checked message to `peer` on `channel`, reliably
 // or unsequenced. A host's maximumPacketSize bounds what it receives; it is
-// raised for this send only, so that a small bound on what peers send can
-// stand beside a large start state sent to them. False when ENet refuses
-// the packet.
+// raised for this send only and is back at its bound when this returns,
+// however the send went, so that a small bound on what peers send can stand
+// beside a large start state sent to them. False when ENet refuses the
+// packet.
 bool SendNetPacket(ENetPeer* peer, std::uint8_t channel, const std::vector<std::uint8_t>& bytes,
                    bool reliable = true);
 
@@ -64,8 +67,23 @@ bool Unsequenced(NetKind kind);
 // ENet's counts of what `host` carried (none for no host).
 NetTraffic TrafficOf(const ENetHost* host);
 
-// A peer's timeouts: silent for `ms`, it is disconnected.
+// A peer's timeouts for a side whose limit is `ms`. ENet's own timeout
+// only fires when a resend of an unacknowledged command falls due, and its
+// resends back off (0.5 s, 1 s, 2 s...), so a limit of 1.5 s could take 3
+// s or more: each side checks the silence itself every Poll (NetSilentMs)
+// and drops the peer at its limit. ENet's timeout is set half as long again,
+// a backstop for an owner that stops polling; and ENet pings the peer at
+// least four times within the limit, so that a peer that answers is never
+// taken for silent.
 void SetNetTimeout(ENetPeer* peer, std::uint32_t ms);
+
+// How long since `peer` last answered (acknowledged anything), in ms: ENet
+// notes the time of every acknowledgement, and a peer that answers is pinged
+// when nothing else is sent to it.
+std::uint32_t NetSilentMs(const ENetPeer* peer);
+
+// A time limit as a line says it: "500 ms", "1.5 s", "5 s".
+std::string SayNetMs(std::uint32_t ms);
 
 // A side that ends a link says why in the disconnect's data (as in its Bye);
 // a link that ENet ends for silence carries 0.

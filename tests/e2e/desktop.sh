@@ -119,17 +119,23 @@ sleep 1
 # the player and not left of it.
 band_right() { rect 430 260 300 70; }
 band_left() { rect 70 260 300 70; }
+# Screenshots are taken until the shot's light shows (a loaded machine may
+# take a while to draw it); one with it right of the player and not left of
+# it passes.
 shot before
 move_to "$(px 700)" "$(py 300)"
 xdo mousedown 1; sleep 0.1; xdo mouseup 1
 move_to "$(px 400)" "$(py 300)"
-sleep 0.25
-shot after
-right=$(($(white_in after $(band_right)) - $(white_in before $(band_right))))
-left=$(($(white_in after $(band_left)) - $(white_in before $(band_left))))
-keep_shot after desktop-shot
-[ "$right" -ge 20 ] && [ $((left * 4)) -le "$right" ] ||
+right=0; left=0
+shot_flew_right() {
+  shot after
+  right=$(($(white_in after $(band_right)) - $(white_in before $(band_right))))
+  left=$(($(white_in after $(band_left)) - $(white_in before $(band_left))))
+  [ "$right" -ge 20 ] && [ $((left * 4)) -le "$right" ]
+}
+wait_until 10 shot_flew_right ||
   fail "after a shot to the right: $right new white pixels right of the player, $left left of it"
+keep_shot after desktop-shot
 
 # Another window takes the focus: the match pauses, and stays paused.
 banner() { read_geometry && shot now && [ "$(white_in now $(rect 300 300 220 45))" -ge 300 ]; }

@@ -15,9 +15,17 @@
  *                                 move DX DY (each -R to R) under which the
  *                                 two match best
  *   peak FILE.wav FROM TO         loudest 16-bit sample between two byte offsets
+ *   silent ADDRESS PORT           take UDP datagrams to ADDRESS:PORT (an IPv4
+ *                                 address of this machine) and never answer:
+ *                                 a name server that keeps its askers
+ *                                 waiting; prints "listening" once bound and
+ *                                 runs until it is killed
  */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xatom.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -427,10 +435,32 @@ static int Grab(int argc, char** argv)
     return 0;
 }
 
+static int Silent(int argc, char** argv)
+{
+    if (argc != 4)
+        Die("usage: silent ADDRESS PORT", NULL);
+    struct sockaddr_in address;
+    memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = htons((unsigned short)atoi(argv[3]));
+    if (inet_pton(AF_INET, argv[2], &address.sin_addr) != 1)
+        Die("not an IPv4 address:", argv[2]);
+    const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+    if (sock < 0 || bind(sock, (const struct sockaddr*)&address, sizeof address) != 0)
+        Die("cannot listen on", argv[2]);
+    printf("listening\n");
+    fflush(stdout);
+    char datagram[2048];
+    for (;;)
+        if (recv(sock, datagram, sizeof datagram, 0) < 0)
+            return 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        Die("usage: send|grab|colours|figures|inkbox|diff|kept|shift|peak ...", NULL);
+        Die("usage: send|grab|colours|figures|inkbox|diff|kept|shift|peak|silent ...", NULL);
+    if (strcmp(argv[1], "silent") == 0) return Silent(argc, argv);
     if (strcmp(argv[1], "send") == 0) return Send(argc, argv);
     if (strcmp(argv[1], "grab") == 0) return Grab(argc, argv);
     if (strcmp(argv[1], "colours") == 0) return Colours(argc, argv);

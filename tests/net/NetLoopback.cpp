@@ -23,10 +23,12 @@ std::vector<NetMessage> MessagesOf(const std::vector<NetEvent>& events, NetKind 
     return found;
 }
 
-std::unique_ptr<RawPeer> RawPeer::Client(std::uint16_t port)
+std::unique_ptr<RawPeer> RawPeer::Client(std::uint16_t port, std::uint32_t from)
 {
     std::unique_ptr<RawPeer> peer(new RawPeer);
-    peer->Host.reset(enet_host_create(nullptr, 1, NetChannels, 0, 0));
+    ENetAddress source = {};
+    source.host = ENET_HOST_TO_NET_32(from);
+    peer->Host.reset(enet_host_create(&source, 1, NetChannels, 0, 0));
     ENetAddress address = {};
     address.host = ENET_HOST_TO_NET_32(0x7f000001);
     address.port = port;
@@ -75,6 +77,14 @@ void RawPeer::Send(const std::vector<std::uint8_t>& bytes, std::uint8_t channel)
     if (Link) {
         SendNetPacket(Link, channel, bytes);
         enet_host_flush(Host.get());
+    }
+}
+
+void RawPeer::Disconnect(std::uint32_t data)
+{
+    if (Link) {
+        enet_peer_disconnect_now(Link, data);
+        Link = nullptr;
     }
 }
 

@@ -36,15 +36,19 @@ struct GuestSide {
 // what a test gives it and keeps what arrives.
 class RawPeer {
 public:
-    // A client connecting to 127.0.0.1:port.
-    static std::unique_ptr<RawPeer> Client(std::uint16_t port);
+    // A client connecting to 127.0.0.1:port, from `from` (an address of the
+    // loopback range, 127.0.0.1 unless given).
+    static std::unique_ptr<RawPeer> Client(std::uint16_t port, std::uint32_t from = 0x7f000001);
     // A server on 127.0.0.1 (a port the system picks) taking one peer.
     static std::unique_ptr<RawPeer> Server();
     ~RawPeer();
 
     void Service();
     void Send(const std::vector<std::uint8_t>& bytes, std::uint8_t channel = NetStreamChannel);
+    // Ends the link as ENet does for its users: a disconnect with `data`.
+    void Disconnect(std::uint32_t data);
     std::uint16_t Port() const { return Host->address.port; }
+    ENetPeer* Peer() const { return Link; }
 
     bool Connected = false;
     bool Disconnected = false;

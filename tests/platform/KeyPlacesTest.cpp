@@ -1,5 +1,7 @@
 #include "platform/KeyPlaces.h"
 
+#include "XDisplays.h"
+
 #include <gtest/gtest.h>
 // The symbols' names only: Xlib's headers define None, which clashes with
 // GoogleTest's.
@@ -32,4 +34,33 @@ TEST(KeyPlaces, WithoutADisplayTheNamesAreUs)
     EXPECT_EQ(LookUpWalkKeyNames(nullptr), UsWalkKeyNames);
     KeyboardLayoutWatch watch(nullptr);
     EXPECT_FALSE(watch.Changed());
+}
+
+// The walking keys' names under real layouts, set with setxkbmap on a
+// display of the test's own. A place whose symbols SFML cannot name (a
+// Cyrillic letter) keeps its usual name, never Unknown; a second group's
+// Latin letter is the name SFML gives the key.
+TEST(KeyPlaces, EachLayoutNamesTheWalkingPlacesOrKeepsTheirUsualNames)
+{
+    using K = sf::Keyboard;
+    const struct {
+        const char* Layout;
+        WalkKeyNames Names;
+    } cases[] = {
+        {"us", UsWalkKeyNames},
+        {"fr", {K::Z, K::Q, K::S, K::D}},
+        {"ru", UsWalkKeyNames},
+        {"ua", UsWalkKeyNames},
+        {"ru,fr", {K::Z, K::Q, K::S, K::D}},
+    };
+    PrivateDisplay display;
+    if (!display.Connection())
+        GTEST_SKIP() << display.Problem();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Layout);
+        ASSERT_TRUE(display.SetLayout(c.Layout)) << "setxkbmap " << c.Layout;
+        const WalkKeyNames names = LookUpWalkKeyNames(display.Connection());
+        for (std::size_t walk = 0; walk < names.size(); ++walk)
+            EXPECT_EQ(names[walk], c.Names[walk]) << "the walking key " << walk;
+    }
 }
