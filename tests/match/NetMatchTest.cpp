@@ -467,6 +467,10 @@ TEST(NetMatch, AGuestsOwnHandsShowAtOnceThroughASlowLossyNetwork)
     constexpr double MarginMs = 20.0;
     EXPECT_LE(guest, lone.Median() + TwoFramesMs + MarginMs)
         << "lone player: median " << lone.Median() << " ms; " << said;
+    // Counted in frames, exactly as alone: every change in the very next
+    // frame.
+    EXPECT_EQ(lone.MostFrames(), 1);
+    EXPECT_NE(said.find("changes), at most 1 frames"), std::string::npos) << said;
     const std::string hostCheck = Checked(OnlyRecording(game.HostState));
     EXPECT_EQ(hostCheck.substr(0, hostCheck.find('\n')), "replay ok: 900 frames, closed") << hostCheck;
     EXPECT_EQ(hostCheck.find("\nPlayer 2: human, 0 shots"), std::string::npos) << hostCheck;
@@ -541,6 +545,23 @@ TEST(NetMatch, AGuestFarBehindTheHostLeavesSayingSo)
     std::string said;
     EXPECT_EQ(game.Close(said), 1) << said;
     EXPECT_NE(said.find("match: behind This game fell too far behind the host's: it left."), std::string::npos)
+        << said;
+}
+
+// A host that stops answering mid-match (its machine frozen for seven
+// seconds): the guest plays every frame it had, then says on its screen
+// that the host stopped answering, not that it left.
+TEST(NetMatch, AGuestSaysWhenTheHostStopsAnswering)
+{
+    HostWithGuest game("net-match-host-silent");
+    ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
+    game.Play(240, [](int frame) {
+        if (frame == 120)
+            std::this_thread::sleep_for(std::chrono::seconds(7));
+    });
+    std::string said;
+    game.Close(said);
+    EXPECT_NE(said.find("match: host left The host stopped answering: the link was lost."), std::string::npos)
         << said;
 }
 
