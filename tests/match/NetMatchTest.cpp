@@ -181,6 +181,33 @@ public:
         FrameTimeSource = nullptr;
     }
 
+    // A match started by hand, on Canyon as it is, for a host that then
+    // says what a test makes it say.
+    void StartByHand()
+    {
+        OpenTestWindow();
+        AllocateWorldGrids();
+        ApplyRecipe(CanyonRecipe);
+        Hosting->Broadcast(NetStart{"canyon", CanyonRecipe.StartX, CanyonRecipe.StartZ,
+                                    EncodeStart(CaptureMatchStart()), GameRandom.State});
+    }
+
+    // Polls the host, doing `each` every time, until the guest's link ends
+    // (for `why`, when given) or 30 s have passed; whether it ended.
+    bool UntilTheGuestLeaves(const std::function<void()>& each = nullptr,
+                             std::optional<NetLeaveReason> why = std::nullopt)
+    {
+        for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
+            if (each)
+                each();
+            for (const NetEvent& event : Hosting->Poll())
+                if (event.Kind == NetEventKind::Left && (!why || event.Why == *why))
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     // What is still on its way goes out; then the host leaves, and the
     // guest's status and output.
     int Close(std::string& said)
@@ -330,22 +357,13 @@ TEST(NetMatch, AGuestLeavesWhenAFrameDiffersFromTheHosts)
 {
     HostWithGuest game("net-match-differs");
     ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
-    OpenTestWindow();
-    AllocateWorldGrids();
-    ApplyRecipe(CanyonRecipe);
-    game.Hosting->Broadcast(NetStart{"canyon", CanyonRecipe.StartX, CanyonRecipe.StartZ, EncodeStart(CaptureMatchStart()), GameRandom.State});
+    game.StartByHand();
     ReplayFrame frame;
     frame.FrameSeconds = 1.0f / 60.0f;
     frame.StateDigest = 12345;
     for (std::uint32_t number = 0; number < 5; ++number)
         game.Hosting->Broadcast(NetFrame{number, EncodeLoneFrame(frame)});
-    bool told = false;
-    for (const auto end = Clock::now() + std::chrono::seconds(30); !told && Clock::now() < end;) {
-        for (const NetEvent& event : game.Hosting->Poll())
-            told = told || (event.Kind == NetEventKind::Left && event.Why == NetLeaveReason::Diverged);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(told) << game.HostSaid.str();
+    EXPECT_TRUE(game.UntilTheGuestLeaves(nullptr, NetLeaveReason::Diverged)) << game.HostSaid.str();
     std::string said;
     EXPECT_EQ(game.Close(said), 1) << said;
     EXPECT_NE(said.find("match: diverged This game's match differs from the host's (frame 0)"), std::string::npos)
@@ -527,21 +545,10 @@ TEST(NetMatch, AGuestFarBehindTheHostLeavesSayingSo)
 {
     HostWithGuest game("net-match-behind");
     ASSERT_TRUE(game.Joined()) << ReadBytes(game.Dir / "guest.out");
-    OpenTestWindow();
-    AllocateWorldGrids();
-    ApplyRecipe(CanyonRecipe);
-    game.Hosting->Broadcast(
-        NetStart{"canyon", CanyonRecipe.StartX, CanyonRecipe.StartZ, EncodeStart(CaptureMatchStart()), GameRandom.State});
+    game.StartByHand();
     NetPeers far;
     far.Clock = 60000000;
-    bool told = false;
-    for (const auto end = Clock::now() + std::chrono::seconds(30); !told && Clock::now() < end;) {
-        game.Hosting->Send(1, far);
-        for (const NetEvent& event : game.Hosting->Poll())
-            told = told || event.Kind == NetEventKind::Left;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(told) << game.HostSaid.str();
+    EXPECT_TRUE(game.UntilTheGuestLeaves([&] { game.Hosting->Send(1, far); })) << game.HostSaid.str();
     std::string said;
     EXPECT_EQ(game.Close(said), 1) << said;
     EXPECT_NE(said.find("match: behind This game fell too far behind the host's: it left."), std::string::npos)
