@@ -74,6 +74,11 @@ private:
 
 }  // namespace
 
+FrameDone DoneOf(const Match& match, int frame, const FrameRead& read, float seconds)
+{
+    return FrameDone{frame, read, seconds, match.Events, match.Combatants, match.Line, match.Over, match.Randoms};
+}
+
 bool DrawMatch(Match& match, BloomEffect& bloom)
 {
     static std::optional<BannerLines> lines;

@@ -82,6 +82,10 @@ struct FrameDone {
 // False leaves the loop after this frame.
 using FrameSink = std::function<bool(const FrameDone&)>;
 
+// What a sink is told of a frame that `match` just stepped (outside the
+// loop: network play's certain frames).
+FrameDone DoneOf(const Match& match, int frame, const FrameRead& read, float seconds);
+
 // Where the frames are drawn: MainWindow, with the match's effect. A paused
 // match whose view stands still is not drawn again until something changes
 // (ScreenRedraw), so that a paused game idles.

@@ -2,7 +2,7 @@
 // as they arrive (each taken once, however often its Inputs repeat it), how
 // far its moments are all in, and from these what each of the host's frames
 // reads of its guests and whether a frame can be certain. Owned by the
-// host's side of a network match (match/NetMatch.cpp).
+// host's side of a network match (match/HostedMatch.cpp).
 //
 // The rule of the certain frames: a frame reads each guest's input as the
 // guest's newest moment stamped at or before the frame's start, and the

@@ -4,6 +4,7 @@
 #include "match/MatchBanner.h"
 #include "match/MatchRecorder.h"
 #include "platform/SharedObjects.h"
+#include "replay/StateDigest.h"
 #include "replay/WorldStart.h"
 #include "world/DerivedMaps.h"
 
@@ -128,6 +129,12 @@ void Match::Restore(const MatchSave& save)
     GameRandom.State = save.Random;
     SceneCamera = save.View;
     save.World->Restore();
+}
+
+std::uint64_t StateDigestOf(const Match& match)
+{
+    const MatchCombatants& c = match.Combatants;
+    return FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer);
 }
 
 int MatchEnding(const Match& match)

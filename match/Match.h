@@ -94,6 +94,10 @@ public:
     std::vector<SoundCue> Cues;
 };
 
+// The digest a recording keeps of the combatants and bullets as they stand
+// (replay/StateDigest.h FrameStateDigest).
+std::uint64_t StateDigestOf(const Match& match);
+
 // How a match that ends ends, as its recording says it: the winner, or
 // ReplayClosed for one left before (the window closed, the host left).
 int MatchEnding(const Match& match);

@@ -1,7 +1,8 @@
-// Network play's matches: the host's and a guest's, each a live match
-// through the one frame loop (match/FrameLoop.h) played ahead of what is
-// certain (match/Rollback.h). Owned by the match; the front end calls them
-// with the links it holds (net/NetHost.h, net/NetGuest.h).
+// Network play's matches: the host's (match/HostedMatch.cpp) and a guest's
+// (match/GuestMatch.cpp), each a live match through the one frame loop
+// (match/FrameLoop.h) played ahead of what is certain (match/Rollback.h).
+// Owned by the match; the front end calls them with the links it holds
+// (net/NetHost.h, net/NetGuest.h).
 //
 // Every screen shows its own person's hands at once, as a player alone
 // sees them, and the others' as they last were until their moments arrive

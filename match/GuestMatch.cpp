@@ -2,10 +2,10 @@
 
 #include "match/BloomEffect.h"
 #include "match/FrameClock.h"
-#include "match/GuestLedger.h"
 #include "match/Match.h"
 #include "match/MatchLoop.h"
 #include "match/MatchRecorder.h"
+#include "match/OwnMoments.h"
 #include "match/Rollback.h"
 #include "match/WindowPresence.h"
 #include "platform/GameWindow.h"
@@ -18,15 +18,10 @@
 #include <chrono>
 #include <deque>
 #include <iostream>
-#include <limits>
 #include <variant>
-
-NetMatchFigures LastNetMatchFigures;
 
 namespace {
 
-// A match without a map's name (a test's) is still named on the wire.
-constexpr const char* UnnamedMatch = "match";
 // What a guest holds of the host's certain frames not yet played: minutes
 // of frames; more is a host sending faster than any match plays.
 constexpr std::size_t MaxQueuedFrameBytes = 8u << 20;
@@ -36,354 +31,8 @@ constexpr std::size_t MostCertainPerPass = 600;
 // A guest whose certain frames lag the host's clock by more than this
 // cannot catch up in any useful time: it leaves, saying so.
 constexpr MatchMicros MaxBehindMicros = 10000000;
-// The newest moments a place's relay carries.
-constexpr std::size_t RelayedPerPlace = 3;
-// Moments older than this are no longer relayed: the certain frames have them.
-constexpr MatchMicros RelayedFor = 1000000;
-
-constexpr MatchMicros EarliestStamp = std::numeric_limits<MatchMicros>::min();
 
 std::uint8_t Bit(int place) { return static_cast<std::uint8_t>(1u << place); }
-
-std::uint64_t StateOf(const Match& match)
-{
-    const MatchCombatants& c = match.Combatants;
-    return FrameStateDigest(c.ThePlayer, c.Bot1, c.Bot2, c.Bot3, c.WinTimer);
-}
-
-std::uint64_t Stamp(MatchMicros at)
-{
-    return static_cast<std::uint64_t>(std::clamp<MatchMicros>(at, 0, static_cast<MatchMicros>(MaxNetStamp) - 1));
-}
-
-// What the sinks and the recorder are told of a frame the match just
-// stepped.
-FrameDone DoneOf(const Match& match, int frame, const FrameRead& read, float seconds)
-{
-    return FrameDone{frame, read, seconds, match.Events, match.Combatants, match.Line, match.Over, match.Randoms};
-}
-
-// A person's own moment of a frame, when it says anything new: the input
-// changed (the pointer only while the fire button is held: it aims nothing
-// otherwise), or the window's pause keys were pressed, or it lost the
-// keyboard.
-class OwnMoments {
-public:
-    std::optional<NetMoment> Note(MatchMicros at, const ReplayInput& input, int presses, bool away)
-    {
-        const bool aiming = (input.Buttons & ReplayButtonLeft) != 0;
-        const bool changed = !Noted || input.Keys != Last.Keys || input.Buttons != Last.Buttons ||
-                             (aiming && (input.MouseX != Last.MouseX || input.MouseY != Last.MouseY));
-        if (!changed && presses == 0 && !away)
-            return std::nullopt;
-        Noted = true;
-        Last = input;
-        NetMoment moment;
-        moment.Stamp = Stamp(at);
-        moment.Input = input;
-        moment.PausePresses = static_cast<std::uint8_t>(std::min<int>(presses, MaxNetPausePresses));
-        moment.Away = away;
-        return moment;
-    }
-
-private:
-    bool Noted = false;
-    ReplayInput Last;
-};
-
-// Whether this frame's window events leave the window without the keyboard
-// (its last focus event a loss that holds): the screen's player went away.
-bool WentAway(const std::vector<sf::Event>& events, bool hasFocus)
-{
-    bool lost = false;
-    for (const sf::Event& event : events) {
-        if (event.type == sf::Event::LostFocus)
-            lost = true;
-        else if (event.type == sf::Event::GainedFocus)
-            lost = false;
-    }
-    return lost && !hasFocus;
-}
-
-// P, Space and Escape: the match's pause keys.
-int PauseKeys(const std::vector<sf::Event>& events)
-{
-    int presses = 0;
-    for (const sf::Event& event : events)
-        presses += event.type == sf::Event::KeyPressed &&
-                   (event.key.code == sf::Keyboard::P || event.key.code == sf::Keyboard::Space ||
-                    event.key.code == sf::Keyboard::Escape);
-    return presses;
-}
-
-// ---------------------------------------------------------------------------
-// The host.
-
-// The host's side of a match: its own frames are the match's frames; each
-// is certain once its guests' moments up to its start are in (or the window
-// has passed), and then recorded and sent. Until then each frame runs with
-// every guest's input as last known, and runs again whenever a guest's
-// moments change what it should have read.
-class HostSession {
-public:
-    HostSession(NetHost& host, Match& match, MatchRecorder& recorder) : Host(host), Roll(match), Recorder(recorder)
-    {
-        for (int place = 1; place < ReplaySeats; ++place)
-            if (Host.Seats().Plays(place))
-                Humans |= Bit(place);
-    }
-
-    std::uint8_t Guests() const { return static_cast<std::uint8_t>(Humans & ~1u); }
-
-    // The frame source's read: the host's window, the guests' moments, the
-    // frames that became certain stepped and sent, the rest run again when
-    // they read otherwise now; then the live frame's read.
-    bool Read(FrameRead& read)
-    {
-        if (Ended)
-            return false;
-        if (!MainWindowOpen()) {
-            Close();
-            return false;
-        }
-        DrainMatchEvents(read.Events);
-        read.WindowHasFocus = MatchWindowHasFocus();
-        for (const sf::Event& event : read.Events)
-            Presence.Apply(event);
-        read.Inputs[0] = NoteInput(*GameInput);
-        if (const auto moment = Own.Note(Now, read.Inputs[0], PauseKeys(read.Events),
-                                         WentAway(read.Events, read.WindowHasFocus)))
-            HostMoments.Add(*moment);
-        TakeGuests();
-        Settle(false);
-        if (Ended)
-            return false;
-        read.Humans = Humans;
-        Ledger.Fill(read, Pending.empty() ? EarliestStamp : Pending.back().Start, Now);
-        read.PlayerThere = Presence.PlayerThere();
-        read.Predicted = true;
-        // Out before the picture: the guests see the host's hands a frame
-        // sooner.
-        SendPeers();
-        return true;
-    }
-
-    float Seconds() { return Clock.Restart(); }
-
-    // The sink: the live frame just played joins the uncertain ones.
-    bool Played(const FrameDone& done)
-    {
-        Pending.push_back(Uncertain{done.Read, done.FrameSeconds, Now});
-        Roll.Stepped(Now, Now);
-        Now += MicrosOf(done.FrameSeconds);
-        ++LastNetMatchFigures.Frames;
-        if (MatchTestSeams.Played)
-            MatchTestSeams.Played(Roll.Live);
-        return true;
-    }
-
-    // The end: every frame certain, the End sent.
-    void Close()
-    {
-        if (Ended)
-            return;
-        Settle(true);
-        End();
-    }
-
-    int Ending() const { return MatchEnding(Roll.Live); }
-
-private:
-    struct Uncertain {
-        FrameRead Read;  // as it last ran
-        float Seconds = 0.0f;
-        MatchMicros Start = 0;
-    };
-    void TakeGuests()
-    {
-        for (const NetEvent& event : Host.Poll()) {
-            const int place = event.Seat;
-            if (place < 1 || place >= ReplaySeats || !(Humans & Bit(place)))
-                continue;  // not one of this match's guests (a newcomer waits for the next)
-            if (event.Kind == NetEventKind::Left) {
-                // Its bot plays on from the next frame.
-                Humans &= static_cast<std::uint8_t>(~Bit(place));
-            } else if (event.Kind == NetEventKind::Message) {
-                if (const NetInput* input = std::get_if<NetInput>(&event.Message))
-                    Ledger.Take(place, *input);
-            }
-        }
-    }
-
-    // Guests gone are waited for no longer.
-    bool IsCertain(const Uncertain& frame, bool closing) const
-    {
-        return closing ||
-               FrameCertain(frame.Start, Now, Pending.size(),
-                            Ledger.AllIn(static_cast<std::uint8_t>(frame.Read.Humans & Humans), frame.Start));
-    }
-
-    // Makes certain what can be, and runs again what reads otherwise now.
-    void Settle(bool closing)
-    {
-        std::size_t certain = 0;
-        while (certain < Pending.size() && IsCertain(Pending[certain], closing))
-            ++certain;
-        bool changed = false;
-        MatchMicros after = EarliestStamp;
-        for (Uncertain& frame : Pending) {
-            FrameRead now = frame.Read;
-            Ledger.Fill(now, after, frame.Start);
-            changed = changed || now.Inputs != frame.Read.Inputs || !SamePlaceEvents(now, frame.Read);
-            frame.Read = std::move(now);
-            after = frame.Start;
-        }
-        if (certain == 0 && !changed)
-            return;
-        if (certain == 1 && Pending.size() == 1 && !changed) {
-            // The live match is the certain state already.
-            Roll.TakeAsBase(Pending.front().Seconds);
-            Record(Pending.front());
-            Pending.pop_front();
-            if (Roll.Live.Over)
-                End();
-            return;
-        }
-        for (std::size_t i = 0; i < Pending.size(); ++i) {
-            const Uncertain& frame = Pending[i];
-            if (i < certain) {
-                Roll.Confirm(frame.Read, frame.Seconds, frame.Read.PlayerThere.value_or(true), Now);
-                Record(frame);
-                if (Roll.Live.Over)
-                    break;
-            } else {
-                Roll.Ahead(frame.Read, frame.Seconds, frame.Read.PlayerThere.value_or(true), frame.Start, Now);
-            }
-        }
-        const bool over = Roll.Live.Over && !Roll.Past;
-        Pending.erase(Pending.begin(), Pending.begin() + static_cast<std::ptrdiff_t>(std::min(certain, Pending.size())));
-        if (over) {
-            Pending.clear();
-            End();
-        }
-    }
-
-    static bool SamePlaceEvents(const FrameRead& a, const FrameRead& b)
-    {
-        if (a.PlaceEvents.size() != b.PlaceEvents.size())
-            return false;
-        for (std::size_t i = 0; i < a.PlaceEvents.size(); ++i)
-            if (a.PlaceEvents[i].Type != b.PlaceEvents[i].Type || a.PlaceEvents[i].Code != b.PlaceEvents[i].Code)
-                return false;
-        return true;
-    }
-
-    // A frame just made certain (the live match holds the state it left):
-    // recorded and sent with its digest; the moments it spent are spent.
-    void Record(const Uncertain& frame)
-    {
-        const FrameDone done = DoneOf(Roll.Live, static_cast<int>(CertainCount), frame.Read, frame.Seconds);
-        Recorder.Frame(done);
-        ReplayFrame sent = FrameRecord(done);
-        sent.StateDigest = StateOf(Roll.Live);
-        const std::vector<std::uint8_t> body = EncodeLoneFrame(sent);
-        if (!body.empty() && body.size() <= MaxNetFrameBody)
-            Host.Broadcast(NetFrame{static_cast<std::uint32_t>(CertainCount), body});
-        else
-            std::cerr << "brimolund: frame " << CertainCount << " is too large to send; the guests will leave" << std::endl;
-        ++CertainCount;
-        ++LastNetMatchFigures.Certain;
-        Ledger.Spend(frame.Start);
-        HostMoments.Spend(frame.Start - RelayedFor);
-    }
-
-    void End()
-    {
-        if (Ended)
-            return;
-        Ended = true;
-        Roll.ToBase();
-        LastNetMatchFigures.Rollbacks = Roll.Rollbacks;
-        LastNetMatchFigures.FramesRerun = Roll.FramesRerun;
-        Host.Broadcast(NetEnd{static_cast<std::int8_t>(MatchEnding(Roll.Live)), WorldDigest()});
-    }
-
-    // Each guest: the host's clock, what it has of the guest's moments, the
-    // other places' newest moments.
-    void SendPeers()
-    {
-        for (int place = 1; place < ReplaySeats; ++place) {
-            if (!(Humans & Bit(place)))
-                continue;
-            NetPeers peers;
-            peers.Clock = Stamp(Now);
-            peers.Received = Stamp(Ledger.Received(place));
-            for (int other = 0; other < ReplaySeats; ++other) {
-                if (other == place || (other > 0 && !(Humans & Bit(other))))
-                    continue;
-                const std::deque<NetMoment>& kept = other == 0 ? HostMoments.Kept() : Ledger.Moments(other).Kept();
-                const std::size_t from = kept.size() > RelayedPerPlace ? kept.size() - RelayedPerPlace : 0;
-                for (std::size_t i = from; i < kept.size(); ++i)
-                    if (static_cast<MatchMicros>(kept[i].Stamp) > Now - RelayedFor &&
-                        peers.Moments.size() < MaxNetPeerEntries)
-                        peers.Moments.push_back(NetPlaceMoment{static_cast<std::uint8_t>(other), kept[i]});
-            }
-            Host.Send(place, peers);
-        }
-    }
-
-    NetHost& Host;
-    Rollback Roll;
-    MatchRecorder& Recorder;
-    FrameClock Clock;
-    WindowPresence Presence;  // the host's own window, for its view
-    OwnMoments Own;
-    PlaceMoments HostMoments;
-    GuestLedger Ledger;
-    std::deque<Uncertain> Pending;
-    std::uint8_t Humans = 1;
-    MatchMicros Now = 0;  // the start of the live frame
-    std::uint64_t CertainCount = 0;
-    bool Ended = false;
-};
-
-}  // namespace
-
-void RunHostedMatch(NetHost& host, float startX, float startZ, const std::string& recordAs)
-{
-    LastNetMatchFigures = {};
-    const std::string map = ValidReplayMapName(recordAs) ? recordAs : UnnamedMatch;
-    host.Serve();
-    Match match(startX, startZ);
-    host.Serve();
-    BloomEffect bloom(MatchEffectFile);
-    host.Serve();
-    if (MatchTestSeams.AfterSetUp)
-        MatchTestSeams.AfterSetUp(match.Combatants);
-    MatchRecorder recorder(recordAs, startX, startZ);
-    host.Serve();
-    NetStart start{map, startX, startZ, EncodeStart(CaptureMatchStart()), GameRandom.State};
-    if (start.State.empty() || start.State.size() > MaxNetStartState)
-        std::cerr << "brimolund: the match's start could not be sent to the guests; they wait for the next"
-                  << std::endl;
-    else
-        host.Broadcast(start);
-    HostSession session(host, match, recorder);
-    FrameSource source{[&session](FrameRead& read) { return session.Read(read); },
-                       [&session] { return session.Seconds(); }};
-    FrameView view{&bloom, true, nullptr, MatchTestSeams.BeforePresent};
-    std::vector<FrameSink> sinks{[&session](const FrameDone& done) { return session.Played(done); }};
-    for (FrameSink& sink : MatchTestSinks())
-        sinks.push_back(std::move(sink));
-    PlayMatchFrames(match, source, sinks, &view);
-    session.Close();
-    recorder.Finish(session.Ending(), match.Combatants);
-}
-
-namespace {
-
-// ---------------------------------------------------------------------------
-// A guest.
 
 // The screen's line for a link that ended, by why.
 std::string LinkLostLine(NetLeaveReason why)
@@ -514,7 +163,7 @@ private:
         if (const auto moment = Own.Note(Now, input, presses, newlyAway))
             Unsaid.push_back(*moment);
         NetInput told;
-        told.Through = Stamp(Now);
+        told.Through = StampOf(Now);
         for (const NetMoment& moment : Unsaid) {
             if (told.Moments.size() == MaxNetInputEntries) {
                 told.Through = told.Moments.back().Stamp;
@@ -649,7 +298,7 @@ private:
     {
         const Match& match = Roll.Live;
         const bool drew = match.Randoms == frame.Randoms;
-        const bool same = !frame.StateDigest || *frame.StateDigest == StateOf(match);
+        const bool same = !frame.StateDigest || *frame.StateDigest == StateDigestOf(match);
         Recorder.Frame(DoneOf(match, static_cast<int>(CertainPlayed), read, frame.FrameSeconds));
         ++CertainPlayed;
         ++LastNetMatchFigures.Certain;
