@@ -2,8 +2,9 @@
 // show each frame at once with what they know (their own hands, and the
 // others' as they last were), and run again the frames after the last
 // certain one whenever what those frames read turns out otherwise. Owned by
-// network play's matches (match/HostedMatch.cpp, match/GuestMatch.cpp); the match itself is the one
-// frame loop's (match/FrameLoop.h), saved and restored whole (match/Match.h).
+// network play's matches (match/HostedMatch.cpp, match/GuestMatch.cpp); the
+// match itself is the one frame loop's (match/FrameLoop.h), saved and
+// restored whole (match/Match.h).
 //
 // Time is the match's clock: microseconds from the start of its first frame,
 // the sum of the frames' durations (each rounded to the microsecond), the
