@@ -109,11 +109,13 @@ void NetGuest::Serve()
             Linked = true;
             Since = Clock::now();
             Heard = Since;
+            LastMessage = Since;
             SendNetPacket(Link, NetStreamChannel,
                           WriteNetMessage(NetHello{NetProtocolVersion, Identity.GameVersion, Identity.Build}));
             break;
         case ENET_EVENT_TYPE_RECEIVE: {
             const EnetPacketPtr packet(event.packet);
+            LastMessage = Clock::now();
             Received(*packet);
             break;
         }
@@ -137,7 +139,7 @@ void NetGuest::Serve()
     const Clock::time_point now = Clock::now();
     const auto limit = std::chrono::milliseconds(Options.TimeoutMs);
     if (Link && Link->state == ENET_PEER_STATE_CONNECTED) {
-        const std::uint32_t silent = NetSilentMs(Link);
+        const std::uint32_t silent = NetSilentMs(Link, LastMessage);
         Heard = now - std::chrono::milliseconds(silent);
         if (silent >= Options.TimeoutMs)
             Close(NetLeaveReason::TimedOut, "brimolund: " + HostName + " " + Silence());

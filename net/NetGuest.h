@@ -106,6 +106,7 @@ private:
     bool Linked = false;  // ENet connected, the Hello sent
     Clock::time_point Since;  // when the link was begun, then when it was made
     Clock::time_point Heard;  // when the host last answered, as of the last Poll
+    Clock::time_point LastMessage;  // when the last message from the host was taken
     int MySeat = 0;
     bool Matching = false;
     std::uint32_t NextFrame = 0;

@@ -215,7 +215,7 @@ void NetHost::Connected(ENetPeer* peer)
     const Clock::time_point now = Clock::now();
     // A handshake's time runs from when it was first seen.
     const Clock::time_point since = state.Since == Clock::time_point{} ? now : state.Since;
-    state = {Stage::Greeting, 0, since, now, FormatNetAddress(peer->address)};
+    state = {Stage::Greeting, 0, since, now, FormatNetAddress(peer->address), false, now};
 }
 
 void NetHost::Received(ENetPeer* peer, const ENetPacket& packet)
@@ -223,6 +223,7 @@ void NetHost::Received(ENetPeer* peer, const ENetPacket& packet)
     Peer& state = StateOf(peer);
     if (state.Is != Stage::Greeting && state.Is != Stage::Seated)
         return;  // a peer on its way out: what it still sends is of no use
+    state.LastMessage = Clock::now();
     const NetRead read = ReadNetMessage(packet.data, packet.dataLength, NetSender::Guest);
     if (!read.Message) {
         if (state.Is == Stage::Greeting)
@@ -389,7 +390,7 @@ void NetHost::TimeOutSilentGuests()
         ENetPeer* peer = &Host->peers[i];
         if (state.Is != Stage::Seated || peer->state != ENET_PEER_STATE_CONNECTED)
             continue;
-        const std::uint32_t silent = NetSilentMs(peer);
+        const std::uint32_t silent = NetSilentMs(peer, state.LastMessage);
         state.Heard = now - std::chrono::milliseconds(silent);
         const std::uint32_t limit = state.SettingUp ? std::max(Options.TimeoutMs, NetSetUpGraceMs) : Options.TimeoutMs;
         if (silent < limit)

@@ -122,6 +122,7 @@ private:
         Clock::time_point Heard;  // when it last answered, as of the last Poll
         std::string Address;
         bool SettingUp = false;   // a match started and no Input yet: NetSetUpGraceMs of silence allowed
+        Clock::time_point LastMessage;  // when the last message from it was taken
     };
 
     // ENet's hook for every datagram it receives, before it handles it.

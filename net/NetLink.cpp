@@ -63,13 +63,16 @@ void SetNetTimeout(ENetPeer* peer, std::uint32_t ms)
     enet_peer_ping_interval(peer, std::clamp<std::uint32_t>(ms / 4, 1, ENET_PEER_PING_INTERVAL));
 }
 
-std::uint32_t NetSilentMs(const ENetPeer* peer)
+std::uint32_t NetSilentMs(const ENetPeer* peer, std::chrono::steady_clock::time_point lastMessage)
 {
     // ENet's clock and its notes are 32-bit milliseconds that wrap, and
     // ENet takes a difference of a day or more for one the other way round.
     constexpr std::uint32_t Overflow = 86400000;
     const std::uint32_t since = enet_time_get() - peer->lastReceiveTime;
-    return since >= Overflow ? 0 : since;
+    const auto message = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - lastMessage).count();
+    const std::uint32_t acknowledged = since >= Overflow ? 0 : since;
+    return message < 0 ? 0 : std::min(acknowledged, static_cast<std::uint32_t>(std::min<long long>(message, Overflow)));
 }
 
 std::string SayNetMs(std::uint32_t ms)

@@ -9,6 +9,7 @@
 
 #include <enet/enet.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,10 +78,14 @@ NetTraffic TrafficOf(const ENetHost* host);
 // taken for silent.
 void SetNetTimeout(ENetPeer* peer, std::uint32_t ms);
 
-// How long since `peer` last answered (acknowledged anything), in ms: ENet
-// notes the time of every acknowledgement, and a peer that answers is pinged
-// when nothing else is sent to it.
-std::uint32_t NetSilentMs(const ENetPeer* peer);
+// How long since `peer` last answered, in ms: since it last acknowledged
+// anything (ENet notes the time of every acknowledgement, and a peer that
+// answers is pinged when nothing else is sent to it), or since `lastMessage`
+// (the last message taken from it), whichever is later. The second counts:
+// a side that itself went quiet for a while (a long piece of work, such as
+// a guest's set-up) sent nothing to acknowledge meanwhile, yet finds the
+// peer's messages waiting.
+std::uint32_t NetSilentMs(const ENetPeer* peer, std::chrono::steady_clock::time_point lastMessage);
 
 // A time limit as a line says it: "500 ms", "1.5 s", "5 s".
 std::string SayNetMs(std::uint32_t ms);
