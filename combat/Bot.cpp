@@ -122,5 +122,5 @@ void Bot::RefreshHudLine()
 
 std::string Bot::Name() const
 {
-    return ByHand ? "Player " + std::to_string(Number + 1) : "Bot" + std::to_string(Number);
+    return ByHand ? ByHand->Name : "Bot" + std::to_string(Number);
 }

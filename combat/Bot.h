@@ -70,14 +70,17 @@ public:
     // it is "Player 2" to "Player 4" instead of "Bot1" to "Bot3".
     std::optional<Hands> ByHand;
 
-    // "Bot2", or "Player 3" while played by hand.
+    // "Bot2", or while played by hand the person's name ("Player 3" unless
+    // they chose one).
     std::string Name() const;
+
+    // The status line from Name() and the health.
+    void RefreshHudLine();
 
 private:
     float StepHeadingRadians(TargetPoint target) const;
     void MoveAndFire(TargetPoint target, float frameSeconds);
     void FireAt(TargetPoint target);
-    void RefreshHudLine();
 };
 
 constexpr float KeepAwayDistance = 10.0f;    // farther: approach; not farther: retreat

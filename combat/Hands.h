@@ -7,6 +7,8 @@
 
 #include "combat/Figure.h"
 
+#include <string>
+
 class InputState;
 
 struct Hands {
@@ -14,6 +16,7 @@ struct Hands {
     int Owner = 0;                      // the place: the Owner of its bullets
     bool Followed = false;              // the camera follows it (the screen's own place)
     bool SavesLevel = false;            // F1 saves level.txt (the screen's own place)
+    std::string Name = "Player";        // the person's, for the status line and the banner
 };
 
 constexpr float PlayerBlastInterval = 2.0f;  // seconds; the timer must be greater

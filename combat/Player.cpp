@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr const char* PlayerLabel = "Player: ";
 constexpr unsigned StatusCharacterSize = 35;
 constexpr int PlayerOwner = 0;
 
@@ -15,9 +14,14 @@ constexpr int PlayerOwner = 0;
 
 Player::Player(float x, float y, float z)
     : PosX(x), PosY(y), PosZ(z), PrevX(x), PrevY(y), PrevZ(z),
-      Health(StartHealth), HudLine(MakeHudText(PlayerLabel + HealthText(StartHealth), StatusCharacterSize, 0.0f, 0.0f)),
+      Health(StartHealth), HudLine(MakeHudText("Player: " + HealthText(StartHealth), StatusCharacterSize, 0.0f, 0.0f)),
       Controls{GameInput, PlayerOwner, true, true}
 {
+}
+
+void Player::RefreshHudLine()
+{
+    HudLine.setString(Controls.Name + ": " + HealthText(Health));
 }
 
 void Player::Draw()
@@ -29,7 +33,7 @@ void Player::Update(float frameSeconds)
 {
     if (Health > 0.0f) {
         PlayByHand(*this, Controls, frameSeconds);
-        HudLine.setString(PlayerLabel + HealthText(Health));
+        RefreshHudLine();
     }
     StepBullets(frameSeconds);
 }

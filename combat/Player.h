@@ -16,6 +16,9 @@ public:
     // x = -100 and draws nothing. Needs MainWindow.
     void Draw();
 
+    // The status line from the person's name (Controls.Name) and the health.
+    void RefreshHudLine();
+
     // One frame of play by the player's hands (combat/Hands.h: terrain,
     // camera focus, keys, blast, F1, shot, timers) and the status line while
     // alive; then, alive or dead, StepBullets.
@@ -30,7 +33,7 @@ public:
     float BlastTimer = 0.0f;  // seconds since the last blast
     float ShotTimer = 0.0f;   // seconds since the last shot
     float Health = 0.0f;      // alive while greater than 0
-    sf::Text HudLine;         // "Player: " and the health, at (0, 0)
+    sf::Text HudLine;         // the person's name ("Player"), ": " and the health, at (0, 0)
     int Shots = 0;            // fired in this match
     int Blasts = 0;
     int HitsTaken = 0;

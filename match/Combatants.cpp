@@ -91,7 +91,7 @@ int CheckWinners(const Player& player, const Bot& bot1, const Bot& bot2, const B
     return winner;
 }
 
-std::string WinnerLine(const Bot* bot)
+std::string WinnerLine(const std::string& name)
 {
-    return (bot ? bot->Name() : std::string("Player")) + " Wins";
+    return name + " Wins";
 }

@@ -26,6 +26,6 @@ void ResolveBulletHits(Player& player, Bot& bot1, Bot& bot2, Bot& bot3);
 int CheckWinners(const Player& player, const Bot& bot1, const Bot& bot2, const Bot& bot3, float frameSeconds,
                  float& winTimer);
 
-// The winner's line of a place: "Player Wins", "Bot2 Wins", or, for a bot's
-// place played by hand, "Player 3 Wins".
-std::string WinnerLine(const Bot* bot);
+// The winner's line of a place of this name: "Player Wins", "Bot2 Wins",
+// "Ana Wins".
+std::string WinnerLine(const std::string& name);

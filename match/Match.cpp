@@ -77,7 +77,7 @@ bool Match::Advance(float frameSeconds, bool playerThere)
         Combatants.AgeNotice(frameSeconds);
         Combatants.Update(frameSeconds);
         const int shown = Combatants.CheckWinner(frameSeconds);
-        Line = shown < 0 ? std::string() : WinnerLine(shown == 0 ? nullptr : &Combatants.PlaceBot(shown));
+        Line = shown < 0 ? std::string() : WinnerLine(PlaceName(Combatants, shown));
         Over = Combatants.WinShown();
         if (Over)
             Winner = shown;

@@ -66,17 +66,18 @@ void MatchCombatants::TakeHands(std::uint8_t humans, const std::array<ReplayInpu
 {
     for (int place = 1; place < ReplaySeats; ++place)
         if ((Humans & (1u << place)) && !(humans & (1u << place))) {
-            Notice = "Player " + std::to_string(place + 1) + " has left: Bot" + std::to_string(place) + " plays on";
+            Notice = PersonName(place) + " has left: Bot" + std::to_string(place) + " plays on";
             NoticeLeft = NoticeSeconds;
         }
     Humans = humans;
     for (int place = 0; place < ReplaySeats; ++place)
         SetInput(inputs[static_cast<std::size_t>(place)], Inputs[static_cast<std::size_t>(place)]);
-    ThePlayer.Controls = Hands{&Inputs[0], 0, OwnPlace == 0, OwnPlace == 0};
+    ThePlayer.Controls = Hands{&Inputs[0], 0, OwnPlace == 0, OwnPlace == 0, PersonName(0)};
     for (int place = 1; place < ReplaySeats; ++place) {
         Bot& bot = PlaceBot(place);
         if (humans & (1u << place))
-            bot.ByHand = Hands{&Inputs[static_cast<std::size_t>(place)], place, OwnPlace == place, OwnPlace == place};
+            bot.ByHand = Hands{&Inputs[static_cast<std::size_t>(place)], place, OwnPlace == place, OwnPlace == place,
+                               PersonName(place)};
         else
             bot.ByHand.reset();
     }
@@ -92,7 +93,30 @@ const Bot& MatchCombatants::PlaceBot(int place) const
     return place == 1 ? Bot1 : place == 2 ? Bot2 : Bot3;
 }
 
+std::string MatchCombatants::PersonName(int place) const
+{
+    const std::string& name = Names[static_cast<std::size_t>(place)];
+    if (!name.empty())
+        return name;
+    return place == 0 ? "Player" : "Player " + std::to_string(place + 1);
+}
+
+void MatchCombatants::NamePeople(const std::array<std::string, ReplaySeats>& names)
+{
+    Names = names;
+    ThePlayer.Controls.Name = PersonName(0);
+    ThePlayer.RefreshHudLine();
+    for (int place = 1; place < ReplaySeats; ++place) {
+        Bot& bot = PlaceBot(place);
+        if (bot.ByHand)
+            bot.ByHand->Name = PersonName(place);
+        bot.RefreshHudLine();
+    }
+}
+
 std::string PlaceName(const MatchCombatants& combatants, int place)
 {
-    return place == 0 ? "Player" : combatants.PlaceBot(place).Name();
+    if (place == 0 || (combatants.Humans & (1u << place)))
+        return combatants.PersonName(place);
+    return combatants.PlaceBot(place).Name();
 }

@@ -68,6 +68,13 @@ public:
     int OwnPlace = 0;
     std::uint8_t Humans = 1;
     std::array<InputState, ReplaySeats> Inputs;
+    // The people's names by place, as the match was told them (network
+    // play, a recording, the settings); empty for a place's own: "Player",
+    // "Player 2" to "Player 4". PersonName gives either.
+    std::array<std::string, ReplaySeats> Names;
+    std::string PersonName(int place) const;
+    // Takes the people's names and puts them on the status lines at once.
+    void NamePeople(const std::array<std::string, ReplaySeats>& names);
     // A line for every screen when a person leaves ("Player 3 has left: Bot2
     // plays on"), shown for NoticeSeconds.
     std::string Notice;
@@ -76,6 +83,6 @@ public:
 
 constexpr float NoticeSeconds = 4.0f;
 
-// The name of place `place` as the match shows it: "Player", "Bot2", or
-// "Player 3" for a bot's place played by hand.
+// The name of place `place` as the match shows it: the person's ("Player",
+// "Ana", "Player 3" for a bot's place played by hand), or "Bot2".
 std::string PlaceName(const MatchCombatants& combatants, int place);

@@ -229,7 +229,7 @@ TEST_F(WinnerTest, ChecksRunInOrderAndALivingPlayerSkipsTheBots)
         match.Bot3.Health = c.bot3Dead ? -1.0f : 1.0f;
         float winTimer = 0.0f;
         const int winner = CheckWinners(match.ThePlayer, match.Bot1, match.Bot2, match.Bot3, 0.5f, winTimer);
-        EXPECT_EQ(winner < 0 ? "" : WinnerLine(winner == 0 ? nullptr : &match.PlaceBot(winner)), c.line);
+        EXPECT_EQ(winner < 0 ? "" : WinnerLine(PlaceName(match, winner)), c.line);
         EXPECT_EQ(winTimer, 0.5f * c.frames);
         EXPECT_EQ(match.CheckWinner(0.5f), winner);
         EXPECT_FALSE(match.WinShown()) << "2 seconds at most";
