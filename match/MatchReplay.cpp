@@ -222,7 +222,7 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader, bool everyFrame)
         const std::string differs = FrameDifference(frames, done, kept);
         if (differs.empty()) {
             if (!everyFrame && done.Events.Paused && done.Events.Handled.empty())
-                skipped += reader.SkipRun();
+                skipped += reader.SkipRun().Frames;
             return true;
         }
         check.Same = false;

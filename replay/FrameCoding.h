@@ -62,6 +62,12 @@ void EncodeFrameEntry(const ReplayFrame& frame, FrameContext& context, FrameStre
 // each like the context's last frame; the context must hold a frame.
 void EncodeRunEntry(std::uint64_t count, std::int64_t microseconds, FrameStreams& out);
 
+// The frames of a run not yet given, and how long they last in all.
+struct RunRest {
+    std::uint64_t Frames = 0;
+    std::uint64_t Microseconds = 0;
+};
+
 // Reads a block's entries (FrameStreams::Joined) one frame at a time.
 class FrameDecoder {
 public:
@@ -72,8 +78,13 @@ public:
     bool Next(ReplayFrame& frame);
     // True when every byte of every stream was read and no run is left over.
     bool Done() const;
-    // Passes over the rest of the current run: how many frames it skipped.
-    std::uint64_t SkipRun();
+    // Passes over at most `most` of the frames left of the current run, at
+    // once, however many they are: how many it passed over and their
+    // duration in all. Frames left over stay to be given (and a block that
+    // ends with some is not Done).
+    RunRest SkipRun(std::uint64_t most);
+    // The frames of the current run not yet given.
+    std::uint64_t RunLeft() const { return RunFramesLeft; }
     const std::string& Why() const { return Problem; }
 
 private:
@@ -90,7 +101,7 @@ private:
     ByteReader Pointers;
     ByteReader Rest;
     FrameContext Context;
-    std::uint64_t RunLeft = 0;       // frames of the current run still to give
+    std::uint64_t RunFramesLeft = 0;  // frames of the current run still to give
     std::uint64_t RunCount = 0;
     std::int64_t RunMicroseconds = 0;
     std::uint64_t RunGiven = 0;
