@@ -3,6 +3,7 @@
 #include "app/StartUp.h"
 #include "match/MatchRecorder.h"
 #include "match/MatchReplay.h"
+#include "match/WindowEvents.h"
 #include "platform/GameWindow.h"
 #include "replay/ReplayReader.h"
 #include "platform/SharedObjects.h"
@@ -66,10 +67,12 @@ int PlayReplayFile(const std::string& path)
     OpenSharedObjects();
     SetSoundVolumes();
     StartUp();
-    MainWindow->setTitle(ReplayWindowTitle);
+    KeepWindowTitle(ReplayWindowTitle);  // through F too
     ReplayReader reader(path);
-    PlayBackMatch(reader);
-    if (reader.Outcome() == ReplayOutcome::Refused)
+    const PlaybackResult played = PlayBackMatch(reader);
+    if (!played.Stopped.empty())
+        std::cerr << played.Stopped << std::endl;
+    else if (reader.Outcome() == ReplayOutcome::Refused)
         std::cerr << reader.Line() << std::endl;
     CloseSharedObjects();
     return 0;
