@@ -1,6 +1,7 @@
 #include "app/ReplayCommands.h"
 
 #include "app/StartUp.h"
+#include "combat/Bullet.h"
 #include "match/MatchRecorder.h"
 #include "match/MatchReplay.h"
 #include "match/WindowEvents.h"
@@ -41,6 +42,8 @@ int CheckReplayFile(const std::string& path, std::ostream& out, std::ostream& re
     AllocateWorldGrids();
     ReplayReader reader(path);
     const ReplayCheck check = CheckRecordedMatch(reader);
+    // The bullets still in flight at the end: no match follows a check.
+    ClearBullets();
     if (reader.Outcome() == ReplayOutcome::Refused) {
         // The file changed since it was read through.
         report << reader.Line() << std::endl;
