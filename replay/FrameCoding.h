@@ -2,8 +2,10 @@
 // frame block, and read back one frame at a time. Owned by the replay
 // library; docs/replay-format.md gives the layout field by field.
 //
-// Each frame is written as a difference from the frame before it in the same
-// block (its duration, every person's pointer), so a block reads on its own.
+// Each frame is written as differences within its block, so that a block
+// reads on its own: every person's pointer from the frame before, its
+// duration from the last duration written in whole microseconds (frames
+// whose time is written as raw seconds, and runs, leave that base alone).
 // A block's entries are kept in five streams, each field with its like (the
 // heads, the durations' low bytes and the rest of their bytes, the pointers,
 // everything else), because zlib packs a stream of like bytes far better
@@ -24,10 +26,10 @@
 #include <cstdint>
 #include <string>
 
-// What a frame is written relative to: the frame before it in its block.
+// What a frame is written relative to, within its block.
 struct FrameContext {
     bool HasFrame = false;            // a frame was written in this block
-    std::int64_t Microseconds = 0;    // the last whole-microsecond duration
+    std::int64_t Microseconds = 0;    // the last duration written in microseconds (0 before one)
     std::uint8_t Humans = 1;
     std::array<ReplayInput, ReplaySeats> Inputs{};
 };
