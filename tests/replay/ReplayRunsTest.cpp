@@ -273,7 +273,6 @@ TEST(ReplayRuns, ReadingThroughTakesARunWhole)
     // still get through.)
     for (const std::uint32_t count : {10000000u, 0xfffffffeu}) {
         const std::vector<std::uint8_t> bytes = file(count + 1, count, true);
-        KeepAsFuzzSeed("run-of-" + std::to_string(count) + ".replay", bytes);
         ReplayReader reader(bytes.data(), bytes.size(), "run");
         EXPECT_EQ(ReadThrough(reader), ReplayOutcome::Whole) << reader.Line();
         EXPECT_EQ(reader.FramesRead(), count + 1);
