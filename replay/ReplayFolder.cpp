@@ -151,7 +151,8 @@ namespace {
 // refused or would cost more than the bounds.
 double CountedPlaySeconds(int file, double enough)
 {
-    ReplayReader reader(file, "recording");
+    ReplayReader reader(file, "recording", false);
+    reader.LimitUnpacking(MostBytesUnpacked);
     ReplayFrame frame;
     bool paused = false;
     double seconds = 0.0;
@@ -161,8 +162,7 @@ double CountedPlaySeconds(int file, double enough)
         const RunRest rest = reader.SkipRun();
         if (!paused)
             seconds += static_cast<double>(frame.FrameSeconds) + static_cast<double>(rest.Microseconds) / 1.0e6;
-        if (reader.FramesGiven() > MostFramesCounted || reader.BlocksRead() > MostBlocksCounted ||
-            reader.BytesUnpacked() > MostBytesUnpacked)
+        if (reader.FramesGiven() > MostFramesCounted || reader.BlocksRead() > MostBlocksCounted)
             return -1.0;
     }
     return reader.Outcome() == ReplayOutcome::Refused ? -1.0 : seconds;

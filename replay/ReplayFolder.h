@@ -67,8 +67,12 @@ void PruneReplays(const std::string& folder, std::size_t keep, const std::string
 // much. -1 when the file is refused, or when telling would take more than
 // MostFramesCounted frames, MostBlocksCounted frame blocks or
 // MostBytesUnpacked bytes of entries (a crafted file of billions of tiny
-// frames), so that pruning stays quick whatever the folder holds.
+// frames), so that pruning stays quick whatever the folder holds: a few
+// milliseconds a file. A match's first 10 s of play take a few thousand
+// frames and about ten blocks even at 1,000 frames a second; only a short
+// match cut after a long pause full of movement may need more, and it is
+// kept.
 double RecordedPlaySeconds(int file, double enough = LongMatchSeconds);
-constexpr std::uint64_t MostFramesCounted = 1u << 20;
-constexpr std::size_t MostBlocksCounted = 4096;
-constexpr std::uint64_t MostBytesUnpacked = 16u << 20;
+constexpr std::uint64_t MostFramesCounted = 65536;
+constexpr std::size_t MostBlocksCounted = 256;
+constexpr std::uint64_t MostBytesUnpacked = 1u << 20;

@@ -50,7 +50,7 @@ ReplayReader::ReplayReader(const std::uint8_t* data, std::size_t size, const std
     Open();
 }
 
-ReplayReader::ReplayReader(int file, const std::string& name) : Name(name)
+ReplayReader::ReplayReader(int file, const std::string& name, bool withStart) : Name(name), WithStart(withStart)
 {
     struct stat status {};
     File = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
@@ -188,6 +188,8 @@ void ReplayReader::Open()
             Refuse(std::string(Article(kind)) + KindName(kind) + " where the " + KindName(due) + " is due");
             return;
         }
+        if (due == StartRecord && !WithStart)
+            return;
         const std::string problem = due == HeaderRecord
                                         ? DecodeHeader(Payload.data(), Payload.size(), Begin.Header)
                                         : DecodeStart(Payload.data(), Payload.size(), Begin.Start);
@@ -235,6 +237,14 @@ bool ReplayReader::StartBlock(const std::vector<std::uint8_t>& payload)
 {
     ++Blocks;
     const std::string block = "frame block " + std::to_string(Blocks);
+    // Its unpacked size, the payload's third u32, before it is unpacked.
+    if (payload.size() >= 12) {
+        const std::uint32_t raw = payload[8] | (payload[9] << 8) | (payload[10] << 16) |
+                                  (std::uint32_t{payload[11]} << 24);
+        if (raw > MostUnpacked - std::min(MostUnpacked, Unpacked))
+            return Refuse(block + " unpacks to " + std::to_string(raw) + " bytes, past the " +
+                          std::to_string(MostUnpacked) + " this reading may unpack");
+    }
     std::uint32_t first = 0;
     std::uint32_t count = 0;
     const std::string problem = DecodeFrames(payload.data(), payload.size(), first, count, Entries);

@@ -48,7 +48,11 @@ public:
     // The same over a file the caller opened (the replay folder's pruning
     // opens without following links), read from its start through a
     // descriptor of the reader's own; `name` is the file the line names.
-    ReplayReader(int file, const std::string& name);
+    // Without `withStart`, the start state's record is read and its checksum
+    // checked, but its payload is not unpacked (Opening().Start stays
+    // empty): what counting a recording's play needs, at a fraction of the
+    // cost.
+    ReplayReader(int file, const std::string& name, bool withStart = true);
     ~ReplayReader();
     ReplayReader(const ReplayReader&) = delete;
     ReplayReader& operator=(const ReplayReader&) = delete;
@@ -82,6 +86,11 @@ public:
     std::uint64_t FramesGiven() const { return Given; }
     std::size_t BlocksRead() const { return Blocks; }
     std::uint64_t BytesUnpacked() const { return Unpacked; }
+    // Refuses, before unpacking it, a frame block that would take the bytes
+    // unpacked past `most` (a reader that must stay cheap whatever the file:
+    // the replay folder's pruning). A block may unpack to 4 MiB, which takes
+    // milliseconds.
+    void LimitUnpacking(std::uint64_t most) { MostUnpacked = most; }
 
 private:
     void Open();
@@ -102,6 +111,7 @@ private:
     bool Finish(const std::vector<std::uint8_t>& payload);
 
     std::string Name;
+    bool WithStart = true;
     int File = -1;
     const std::uint8_t* Memory = nullptr;
     std::size_t Size = 0;
@@ -114,6 +124,7 @@ private:
     std::uint32_t Frames = 0;      // frames given or passed over
     std::uint64_t Given = 0;       // frames given by Next
     std::uint64_t Unpacked = 0;
+    std::uint64_t MostUnpacked = ~std::uint64_t{0};
     std::uint32_t BlockEnd = 0;    // the frame number after the current block
     std::size_t Blocks = 0;
     std::vector<std::uint8_t> Payload;

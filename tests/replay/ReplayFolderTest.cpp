@@ -562,7 +562,7 @@ TEST(ReplayFolder, HostileCutRecordingsAreCountedWithinBounds)
     // block unpacks to.
     std::vector<std::vector<std::uint8_t>> tinyFrames;
     for (std::uint32_t first = 0; first <= MostFramesCounted;) {
-        const std::uint32_t count = 1000000;
+        const std::uint32_t count = 100000;
         tinyFrames.push_back(SameFrames(first, count, nothing));
         first += count;
     }
@@ -570,13 +570,13 @@ TEST(ReplayFolder, HostileCutRecordingsAreCountedWithinBounds)
     std::vector<std::vector<std::uint8_t>> manyBlocks;
     for (std::uint32_t first = 0; first <= MostBlocksCounted; ++first)
         manyBlocks.push_back(SameFrames(first, 1, nothing));
-    // Frames of 1024 values of rand() each: megabytes unpacked in few frames.
+    // Frames of 1024 values of rand() each: 4 MB unpacked in a block of 800
+    // frames.
     std::vector<std::vector<std::uint8_t>> bigBlocks;
     {
         ReplayFrame drawing = nothing;
         drawing.Randoms.assign(MaxReplayRandomsPerFrame, ReplayRandomMax);
-        for (std::uint32_t first = 0; bigBlocks.size() * (800 * 5 * 1024) <= MostBytesUnpacked; first += 800)
-            bigBlocks.push_back(SameFrames(first, 800, drawing));
+        bigBlocks.push_back(SameFrames(0, 800, drawing));
     }
     struct Case {
         const char* Name;
