@@ -268,10 +268,11 @@ private:
         return human ? "Player " + std::to_string(place + 1) : "Bot" + std::to_string(place);
     }
 
-    // m:ss of play, the seconds cut down.
+    // m:ss of play, the seconds cut down (a crafted file's play may be
+    // beyond any clock: it stops at 10^18 s).
     static std::string Clock(double seconds)
     {
-        const auto whole = static_cast<std::uint64_t>(std::max(0.0, seconds));
+        const auto whole = static_cast<std::uint64_t>(std::clamp(seconds, 0.0, 1.0e18));
         char text[32];
         std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(whole / 60),
                       static_cast<unsigned long long>(whole % 60));
@@ -373,18 +374,19 @@ namespace {
 // The playback's own window and time around the recorded frames: the
 // viewer's events (every screen's rules, and P or Space to hold), each frame
 // due at the sum of the recorded durations before it, frames stepped without
-// drawing while behind, the window answered while a long frame is waited out.
-// A run of paused frames is taken whole as its first frame is read, and shown
+// drawing while behind, the window answered while a long frame is waited out
+// (at most `mostShownSeconds`). A run of paused frames is taken whole as its
+// first frame is read, and shown
 // as a few pieces, each a frame that lasts its share of the run: at most
 // RunPiecesPerSecond pieces a second, the whole run shown for its recorded
-// time but never longer than `mostRunSeconds` (its pieces then pass faster
+// time but never longer than `mostShownSeconds` (its pieces then pass faster
 // than recorded, each still moving the view by its recorded share).
 class Playback {
 public:
     static constexpr double RunPiecesPerSecond = 60.0;
 
-    Playback(RecordedFrames& frames, ReplayReader& reader, double mostRunSeconds)
-        : Frames(frames), Reader(reader), MostRunSeconds(mostRunSeconds), Due(Clock::now())
+    Playback(RecordedFrames& frames, ReplayReader& reader, double mostShownSeconds)
+        : Frames(frames), Reader(reader), MostShownSeconds(mostShownSeconds), Due(Clock::now())
     {
     }
 
@@ -423,8 +425,10 @@ public:
     float Seconds()
     {
         const float seconds = Frames.Seconds();
-        Due += std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(Wall.value_or(static_cast<double>(seconds))));
+        // A frame's time as recorded, but never longer than the bound (a
+        // crafted frame may last 10^38 s, past what the clock can count).
+        const double wall = std::min(Wall.value_or(static_cast<double>(seconds)), MostShownSeconds);
+        Due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wall));
         // Waited out in slices, so that the window answers throughout.
         while (MainWindowOpen() && !Held && Clock::now() < Due) {
             std::this_thread::sleep_until(std::min(Due, Clock::now() + WaitSlice));
@@ -466,7 +470,7 @@ private:
         const RunRest rest = Reader.SkipRun();
         RunMicroseconds = static_cast<std::uint64_t>(std::llround(static_cast<double>(Frames.Seconds()) * 1.0e6)) +
                           rest.Microseconds;
-        RunWall = std::min(static_cast<double>(RunMicroseconds) / 1.0e6, MostRunSeconds);
+        RunWall = std::min(static_cast<double>(RunMicroseconds) / 1.0e6, MostShownSeconds);
         const auto most = static_cast<std::uint64_t>(std::ceil(RunWall * RunPiecesPerSecond));
         Pieces = std::min<std::uint64_t>(rest.Frames + 1, std::max<std::uint64_t>(1, most));
         PiecesLeft = Pieces;
@@ -500,7 +504,7 @@ private:
 
     RecordedFrames& Frames;
     ReplayReader& Reader;
-    const double MostRunSeconds;
+    const double MostShownSeconds;
     Clock::time_point Due;
     Clock::time_point LastDrawn{};
     bool Held = false;
@@ -516,13 +520,13 @@ private:
 
 }  // namespace
 
-PlaybackResult PlayBackMatch(ReplayReader& reader, double mostRunSeconds)
+PlaybackResult PlayBackMatch(ReplayReader& reader, double mostShownSeconds)
 {
     std::optional<MatchCombatants> combatants;
     SetUpRecordedMatch(reader.Opening(), combatants);
     BloomEffect bloom(MatchEffectFile);
     RecordedFrames frames(reader);
-    Playback playback(frames, reader, mostRunSeconds);
+    Playback playback(frames, reader, mostShownSeconds);
     FrameSource source{[&playback](FrameRead& read) { return playback.Read(read); },
                        [&playback] { return playback.Seconds(); }};
     const sf::Text caption = MakeHudText(ReplayCaption, ReplayCaptionSize, ReplayCaptionX, ReplayCaptionY);

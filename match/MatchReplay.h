@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-// The longest a run of paused frames is shown in a playback: a longer pause
-// (a player away from the game) passes in this time.
-constexpr double MostRunSeconds = 10.0;
+// The longest a playback shows one frame, or one run of paused frames: a
+// longer pause (a player away from the game) or stall passes in this time.
+constexpr double MostShownSeconds = 10.0;
 
 struct PlaybackResult {
     // Frames the frame loop played: every frame, but a run of paused frames
@@ -32,16 +32,17 @@ struct PlaybackResult {
 // Plays the recording in MainWindow: the same world, combatants, bullets,
 // status lines, banner and sounds, each frame shown for its recorded
 // duration; when drawing falls behind (a slow or busy machine), frames are
-// stepped without drawing until it catches up. A run of paused frames
-// (FrameCoding.h) is taken whole, however many frames it holds, and shown
-// for its recorded time, but at most `mostRunSeconds`, in a few frames that
-// share its duration (at most 60 a second): the view scrolls as recorded,
-// faster when the pause is cut short. A run while the match plays, which no
+// stepped without drawing until it catches up; no frame is shown longer than
+// `mostShownSeconds`. A run of paused frames (FrameCoding.h) is taken whole,
+// however many frames it holds, and shown for its recorded time, but at most
+// `mostShownSeconds`, in a few frames that share its duration (at most 60 a
+// second): the view scrolls as recorded, faster when the pause is cut
+// short. A run while the match plays, which no
 // recording holds, stops the playback there (Stopped says so). P and Space
 // hold and resume the playback; F, the close box and Escape behave as
 // everywhere (Escape and the close box end it). Returns at the recording's
 // last frame or when the window is closed.
-PlaybackResult PlayBackMatch(ReplayReader& reader, double mostRunSeconds = MostRunSeconds);
+PlaybackResult PlayBackMatch(ReplayReader& reader, double mostShownSeconds = MostShownSeconds);
 
 struct ReplayCheck {
     bool Same = true;

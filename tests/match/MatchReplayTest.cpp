@@ -625,8 +625,9 @@ TEST_F(MatchReplayTest, RunsAreCheckedWholeHoweverLong)
 
 // The playback takes a run whole: a pause of 1.4 s of four billion frames
 // is shown in a few dozen frames; a pause of an hour is shown no longer than
-// the bound it is given (here 0.3 s: the test would wait an hour otherwise);
-// a run while the match plays stops the playback at its frame, saying so.
+// the bound it is given (here 0.3 s: the test would wait an hour otherwise),
+// and neither is a single paused frame of 10^38 s; a run while the match
+// plays stops the playback at its frame, saying so.
 TEST_F(MatchReplayTest, APlaybackTakesARunWhole)
 {
     std::vector<Step> steps(60);
@@ -646,13 +647,25 @@ TEST_F(MatchReplayTest, APlaybackTakesARunWhole)
         std::string Stopped;
     } cases[] = {
         // (A playback that played them one by one would still end.)
-        {"a pause of 1.4 s of 100,000 frames", 20, 1400000, MostRunSeconds, 60 + 1 + 84, ""},
-        {"a pause of 1.4 s", 20, 1400000, MostRunSeconds, 60 + 1 + 84, ""},
+        {"a pause of 1.4 s of 100,000 frames", 20, 1400000, MostShownSeconds, 60 + 1 + 84, ""},
+        {"a pause of 1.4 s", 20, 1400000, MostShownSeconds, 60 + 1 + 84, ""},
         {"a pause of an hour", 20, 3600000000, 0.3, 60 + 1 + 18, ""},
-        {"a run in play", 5, 1000, MostRunSeconds, 6,
+        {"a run in play", 5, 1000, MostShownSeconds, 6,
          "Replay stopped at frame 6: a run of " + std::to_string(most) +
              " frames while the match plays, which no recording holds"},
     };
+    {
+        WholeRecording stalled = recording;
+        stalled.Frames[20].FrameSeconds = 3.0e38f;
+        const std::string path = (State / "stalled.replay").string();
+        std::ostringstream said;
+        ASSERT_TRUE(WriteWhole(path, stalled, said));
+        ReplayReader reader(path);
+        ClearBullets();
+        const PlaybackResult played = PlayBackMatch(reader, 0.3);
+        EXPECT_EQ(played.Frames, recording.Frames.size());
+        EXPECT_EQ(reader.Outcome(), ReplayOutcome::Whole) << reader.Line();
+    }
     for (const Case& c : cases) {
         const std::uint64_t count = &c == &cases[0] ? 100000 : most;
         const std::vector<std::uint8_t> bytes = BytesWithRun(recording, c.After, count, c.Microseconds);
