@@ -1,8 +1,10 @@
 #include "app/ReplayCommands.h"
 
 #include "app/StartUp.h"
+#include "combat/Bullet.h"
 #include "match/MatchRecorder.h"
 #include "match/MatchReplay.h"
+#include "match/WindowEvents.h"
 #include "platform/GameWindow.h"
 #include "replay/ReplayReader.h"
 #include "platform/SharedObjects.h"
@@ -40,6 +42,8 @@ int CheckReplayFile(const std::string& path, std::ostream& out, std::ostream& re
     AllocateWorldGrids();
     ReplayReader reader(path);
     const ReplayCheck check = CheckRecordedMatch(reader);
+    // The bullets still in flight at the end: no match follows a check.
+    ClearBullets();
     if (reader.Outcome() == ReplayOutcome::Refused) {
         // The file changed since it was read through.
         report << reader.Line() << std::endl;
@@ -66,10 +70,12 @@ int PlayReplayFile(const std::string& path)
     OpenSharedObjects();
     SetSoundVolumes();
     StartUp();
-    MainWindow->setTitle(ReplayWindowTitle);
+    KeepWindowTitle(ReplayWindowTitle);  // through F too
     ReplayReader reader(path);
-    PlayBackMatch(reader);
-    if (reader.Outcome() == ReplayOutcome::Refused)
+    const PlaybackResult played = PlayBackMatch(reader);
+    if (!played.Stopped.empty())
+        std::cerr << played.Stopped << std::endl;
+    else if (reader.Outcome() == ReplayOutcome::Refused)
         std::cerr << reader.Line() << std::endl;
     CloseSharedObjects();
     return 0;

@@ -14,7 +14,10 @@
 // Escape or a signal), "recording full" or "cut at frame N"; or the first
 // frame that differs and what differs (1). After "replay ok", one line a
 // place: "<name>: <human|bot>, <N> shots, <N> blasts, <N> hits taken,
-// health <H>". A recording made by another build
+// health <H>", or for a place a guest left or joined, who played it until
+// when, then its figures ("Player 2: human until 0:41, then Bot1; 12 shots,
+// ..."; ReplayCheck::Statistics). The bullets the check leaves in flight
+// are freed. A recording made by another build
 // is said on `report` and checked all the same. Needs no window and no
 // display; reading takes a few MB of memory whatever the recording's size.
 int CheckReplayFile(const std::string& path, std::ostream& out, std::ostream& report);

@@ -24,6 +24,10 @@ constexpr PolledKey PolledKeys[] = {
     {sf::Keyboard::D, ReplayKeyD}, {sf::Keyboard::F1, ReplayKeyF1},
 };
 
+// A recording's reader tells pause from play by these keys (PausedInFrame).
+static_assert(ReplayKeyP == sf::Keyboard::P && ReplayKeySpace == sf::Keyboard::Space &&
+              ReplayKeyEscape == sf::Keyboard::Escape && ReplayKeyCodes == sf::Keyboard::KeyCount);
+
 ReplayCamera RecordedCamera(const Camera& camera)
 {
     return {camera.Eye.x,    camera.Eye.y,    camera.Eye.z, camera.Centre.x, camera.Centre.y, camera.Centre.z,

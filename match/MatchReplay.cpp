@@ -16,7 +16,9 @@
 #include "platform/SharedObjects.h"
 #include "replay/StateDigest.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -54,6 +56,16 @@ public:
         GameRandom.Replayed = &Current.Randoms;
         GameRandom.Given = 0;
         return true;
+    }
+    // The frame read last once more, lasting `seconds`: a piece of its run
+    // (whose frames read nothing new: no events, no rand(), no digest).
+    void Repeat(FrameRead& read, float seconds)
+    {
+        read.Humans = Current.Humans;
+        read.Inputs = Current.Inputs;
+        SetInput(Current.Inputs[0], *GameInput);
+        Current.FrameSeconds = seconds;
+        GameRandom.Given = 0;
     }
     float Seconds() const { return Current.FrameSeconds; }
     const ReplayFrame& Frame() const { return Current; }
@@ -149,19 +161,106 @@ std::string EndDifference(const ReplayEnd& end, int winner, double playSeconds, 
     return {};
 }
 
+// Who played each place and when, over the frames a check plays: a person or
+// the place's bot as the match starts, then every change with the seconds of
+// play before it. A place's first MostListedChanges changes are kept; past
+// them, how many more and when the last came (a crafted file may change
+// places every frame).
+class PlaceHistory {
+public:
+    static constexpr std::size_t MostListedChanges = 8;
+
+    // The frame about to be played reads `humans`, after `playSeconds` of play.
+    void Frame(std::uint8_t humans, double playSeconds)
+    {
+        for (int place = 0; place < ReplaySeats; ++place) {
+            Place& p = Places[static_cast<std::size_t>(place)];
+            const bool human = (humans & (1u << place)) != 0;
+            if (!Started) {
+                p.FirstHuman = p.Human = human;
+            } else if (human != p.Human) {
+                p.Human = human;
+                if (p.Listed.size() < MostListedChanges)
+                    p.Listed.push_back(playSeconds);
+                else
+                    ++p.More;
+                p.Last = playSeconds;
+            }
+        }
+        Started = true;
+    }
+
+    // "<name>: <human|bot>" for a place one kind played throughout (before
+    // the first frame, as the match sets it up: a person in place 0 alone);
+    // else "<name>: <human|bot> until m:ss, then <name> until m:ss, ...,
+    // then <name>", each name the one the match shows ("Player 2", "Bot1"),
+    // and past the listed changes ", then <N> more changes until m:ss, then
+    // <name>".
+    std::string Who(int place) const
+    {
+        const Place& p = Places[static_cast<std::size_t>(place)];
+        const bool first = Started ? p.FirstHuman : place == 0;
+        std::string who = Name(place, first) + ": " + (first ? "human" : "bot");
+        bool human = first;
+        for (const double at : p.Listed) {
+            human = !human;
+            who += " until " + Clock(at) + ", then " + Name(place, human);
+        }
+        if (p.More > 0) {
+            if (p.More % 2 != 0)
+                human = !human;
+            who += ", then " + std::to_string(p.More) + " more changes until " + Clock(p.Last) + ", then " +
+                   Name(place, human);
+        }
+        return who;
+    }
+
+    bool Changed(int place) const { return !Places[static_cast<std::size_t>(place)].Listed.empty(); }
+
+private:
+    struct Place {
+        bool FirstHuman = false;
+        bool Human = false;
+        std::vector<double> Listed;  // the play before each change listed
+        std::uint64_t More = 0;
+        double Last = 0.0;
+    };
+
+    static std::string Name(int place, bool human)
+    {
+        if (place == 0)
+            return "Player";
+        return human ? "Player " + std::to_string(place + 1) : "Bot" + std::to_string(place);
+    }
+
+    // m:ss of play, the seconds cut down (a crafted file's play may be
+    // beyond any clock: it stops at 10^18 s).
+    static std::string Clock(double seconds)
+    {
+        const auto whole = static_cast<std::uint64_t>(std::clamp(seconds, 0.0, 1.0e18));
+        char text[32];
+        std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(whole / 60),
+                      static_cast<unsigned long long>(whole % 60));
+        return text;
+    }
+
+    std::array<Place, ReplaySeats> Places{};
+    bool Started = false;
+};
+
 template <class Combatant>
-std::string StatisticsLine(const std::string& name, bool human, const Combatant& c)
+std::string StatisticsLine(const PlaceHistory& history, int place, const Combatant& c)
 {
-    return name + ": " + (human ? "human" : "bot") + ", " + std::to_string(c.Shots) + " shots, " +
+    return history.Who(place) + (history.Changed(place) ? "; " : ", ") + std::to_string(c.Shots) + " shots, " +
            std::to_string(c.Blasts) + " blasts, " + std::to_string(c.HitsTaken) + " hits taken, health " +
            HealthText(c.Health);
 }
 
-std::vector<std::string> Statistics(const MatchCombatants& c)
+std::vector<std::string> Statistics(const MatchCombatants& c, const PlaceHistory& history)
 {
-    std::vector<std::string> lines{StatisticsLine("Player", true, c.ThePlayer)};
+    std::vector<std::string> lines{StatisticsLine(history, 0, c.ThePlayer)};
     for (int place = 1; place < ReplaySeats; ++place)
-        lines.push_back(StatisticsLine(PlaceName(c, place), (c.Humans & (1u << place)) != 0, c.PlaceBot(place)));
+        lines.push_back(StatisticsLine(history, place, c.PlaceBot(place)));
     return lines;
 }
 
@@ -176,28 +275,37 @@ ReplayCheck CheckRecordedMatch(ReplayReader& reader, bool everyFrame)
                        [&frames] { return frames.Seconds(); }};
     double playSeconds = 0.0;
     KeptDigests kept;
-    // Frames of a run passed over: a paused match with nothing read is the
-    // same in each of them (only its view would scroll), so the check need
-    // not play them one by one.
+    PlaceHistory history;
+    // Frames played one by one, and frames of a run passed over: a paused
+    // match with nothing read is the same in each of them (only its view
+    // would scroll), so the check need not play them one by one.
+    std::uint64_t told = 0;
     std::uint64_t skipped = 0;
     const FrameSink compare = [&](const FrameDone& done) {
+        const std::uint64_t frame = told++ + skipped;
+        history.Frame(done.Read.Humans, playSeconds);
         if (!done.Events.Paused)
             playSeconds += static_cast<double>(done.FrameSeconds);
-        const std::string differs = FrameDifference(frames, done, kept);
+        std::string differs = FrameDifference(frames, done, kept);
+        // A recording runs paused frames together, never frames of play;
+        // replaying billions of them one by one is no check.
+        if (differs.empty() && !done.Events.Paused && reader.RunLeft() > 0)
+            differs = "a run of " + std::to_string(reader.RunLeft() + 1) +
+                      " frames while the match plays (a recording runs only paused frames together)";
         if (differs.empty()) {
             if (!everyFrame && done.Events.Paused && done.Events.Handled.empty())
-                skipped += reader.SkipRun();
+                skipped += reader.SkipRun().Frames;
             return true;
         }
         check.Same = false;
-        check.Difference = "frame " + std::to_string(static_cast<std::uint64_t>(done.Frame) + skipped) + ": " + differs;
+        check.Difference = "frame " + std::to_string(frame) + ": " + differs;
         return false;
     };
     const MatchFramesResult result = PlayMatchFrames(match, source, {compare}, nullptr);
-    const std::uint64_t played = static_cast<std::uint64_t>(result.Frames) + skipped;
+    const std::uint64_t played = told + skipped;
     check.Frames = played;
-    check.Played = static_cast<std::uint64_t>(result.Frames);
-    check.Statistics = Statistics(match.Combatants);
+    check.Played = told;
+    check.Statistics = Statistics(match.Combatants, history);
     if (!check.Same)
         return check;
     if (!result.SourceEnded) {
@@ -230,10 +338,21 @@ namespace {
 // The playback's own window and time around the recorded frames: the
 // viewer's events (every screen's rules, and P or Space to hold), each frame
 // due at the sum of the recorded durations before it, frames stepped without
-// drawing while behind, the window answered while a long frame is waited out.
+// drawing while behind, the window answered while a long frame is waited out
+// (at most `mostShownSeconds`). A run of paused frames is taken whole as its
+// first frame is read, and shown
+// as a few pieces, each a frame that lasts its share of the run: at most
+// RunPiecesPerSecond pieces a second, the whole run shown for its recorded
+// time but never longer than `mostShownSeconds` (its pieces then pass faster
+// than recorded, each still moving the view by its recorded share).
 class Playback {
 public:
-    explicit Playback(RecordedFrames& frames) : Frames(frames), Due(Clock::now()) {}
+    static constexpr double RunPiecesPerSecond = 60.0;
+
+    Playback(RecordedFrames& frames, ReplayReader& reader, double mostShownSeconds)
+        : Frames(frames), Reader(reader), MostShownSeconds(mostShownSeconds), Due(Clock::now())
+    {
+    }
 
     bool Read(FrameRead& read)
     {
@@ -246,8 +365,17 @@ public:
             return true;
         }
         read.Events.clear();
-        if (!Frames.Read(read))
-            return false;
+        if (PiecesLeft == 0) {
+            if (!Frames.Read(read))
+                return false;
+            if (Reader.RunLeft() > 0 && !TakeRun())
+                return false;
+        }
+        if (PiecesLeft > 0) {
+            NextPiece(read);
+        } else {
+            Wall.reset();
+        }
         // Behind by more than a frame: step without drawing, but show a
         // picture at least a few times a second.
         const Clock::time_point now = Clock::now();
@@ -261,7 +389,10 @@ public:
     float Seconds()
     {
         const float seconds = Frames.Seconds();
-        Due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        // A frame's time as recorded, but never longer than the bound (a
+        // crafted frame may last 10^38 s, past what the clock can count).
+        const double wall = std::min(Wall.value_or(static_cast<double>(seconds)), MostShownSeconds);
+        Due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wall));
         // Waited out in slices, so that the window answers throughout.
         while (MainWindowOpen() && !Held && Clock::now() < Due) {
             std::this_thread::sleep_until(std::min(Due, Clock::now() + WaitSlice));
@@ -271,11 +402,55 @@ public:
         return seconds;
     }
 
+    // Told after every frame played: whether the match was paused in it (the
+    // frames of a run that follows, which read no events, are too).
+    bool After(const FrameDone& done)
+    {
+        ++Played;
+        Paused = done.Events.Paused;
+        return true;
+    }
+
+    std::uint64_t FramesPlayed() const { return Played; }
+    const std::string& Stopped() const { return Problem; }
+
 private:
     using Clock = std::chrono::steady_clock;
     static constexpr Clock::duration CatchUpSlack = std::chrono::milliseconds(50);
     static constexpr Clock::duration MostBetweenPictures = std::chrono::milliseconds(250);
     static constexpr Clock::duration WaitSlice = std::chrono::milliseconds(10);
+
+    // The run whose first frame was just read, taken whole: its frames'
+    // duration in all, and the pieces it is shown in. A run while the match
+    // plays is no recording's (the game runs only paused frames together):
+    // the playback stops there, saying so.
+    bool TakeRun()
+    {
+        if (!Paused) {
+            Problem = "Replay stopped at frame " + std::to_string(Reader.FramesRead() - 1) + ": a run of " +
+                      std::to_string(Reader.RunLeft() + 1) + " frames while the match plays, which no recording holds";
+            return false;
+        }
+        const RunRest rest = Reader.SkipRun();
+        RunMicroseconds = static_cast<std::uint64_t>(std::llround(static_cast<double>(Frames.Seconds()) * 1.0e6)) +
+                          rest.Microseconds;
+        RunWall = std::min(static_cast<double>(RunMicroseconds) / 1.0e6, MostShownSeconds);
+        const auto most = static_cast<std::uint64_t>(std::ceil(RunWall * RunPiecesPerSecond));
+        Pieces = std::min<std::uint64_t>(rest.Frames + 1, std::max<std::uint64_t>(1, most));
+        PiecesLeft = Pieces;
+        return true;
+    }
+
+    // The next piece of the run taken whole: its share of the run's
+    // microseconds (the first pieces one more, as a run shares them out) and
+    // of the time it is shown for.
+    void NextPiece(FrameRead& read)
+    {
+        const std::uint64_t index = Pieces - PiecesLeft--;
+        const std::uint64_t microseconds = RunMicroseconds / Pieces + (index < RunMicroseconds % Pieces ? 1 : 0);
+        Frames.Repeat(read, static_cast<float>(static_cast<double>(microseconds) / 1.0e6));
+        Wall = RunWall / static_cast<double>(Pieces);
+    }
 
     void TakeWindowEvents(std::vector<sf::Event>& taken)
     {
@@ -286,22 +461,33 @@ private:
     }
 
     RecordedFrames& Frames;
+    ReplayReader& Reader;
+    const double MostShownSeconds;
     Clock::time_point Due;
     Clock::time_point LastDrawn{};
     bool Held = false;
+    std::optional<double> Wall;  // how long the current piece is shown
+    std::uint64_t Pieces = 0;
+    std::uint64_t PiecesLeft = 0;
+    std::uint64_t RunMicroseconds = 0;
+    double RunWall = 0.0;
+    bool Paused = false;  // in the frame played last
+    std::uint64_t Played = 0;
+    std::string Problem;
 };
 
 }  // namespace
 
-void PlayBackMatch(ReplayReader& reader)
+PlaybackResult PlayBackMatch(ReplayReader& reader, double mostShownSeconds)
 {
     Match match(reader.Opening().Header.StartX, reader.Opening().Header.StartZ, reader.Opening().Start);
     BloomEffect bloom(MatchEffectFile);
     RecordedFrames frames(reader);
-    Playback playback(frames);
+    Playback playback(frames, reader, mostShownSeconds);
     FrameSource source{[&playback](FrameRead& read) { return playback.Read(read); },
                        [&playback] { return playback.Seconds(); }};
     const sf::Text caption = MakeHudText(ReplayCaption, ReplayCaptionSize, ReplayCaptionX, ReplayCaptionY);
     FrameView view{&bloom, false, &caption, nullptr};
-    PlayMatchFrames(match, source, {}, &view);
+    PlayMatchFrames(match, source, {[&playback](const FrameDone& done) { return playback.After(done); }}, &view);
+    return {playback.FramesPlayed(), playback.Stopped()};
 }

@@ -17,14 +17,32 @@
 #include <string>
 #include <vector>
 
+// The longest a playback shows one frame, or one run of paused frames: a
+// longer pause (a player away from the game) or stall passes in this time.
+constexpr double MostShownSeconds = 10.0;
+
+struct PlaybackResult {
+    // Frames the frame loop played: every frame, but a run of paused frames
+    // counts as the pieces it was shown in.
+    std::uint64_t Frames = 0;
+    // Why the playback stopped before the recording's end, or empty.
+    std::string Stopped;
+};
+
 // Plays the recording in MainWindow: the same world, combatants, bullets,
 // status lines, banner and sounds, each frame shown for its recorded
 // duration; when drawing falls behind (a slow or busy machine), frames are
-// stepped without drawing until it catches up. P and Space hold and resume
-// the playback; F, the close box and Escape behave as everywhere (Escape and
-// the close box end it). Returns at the recording's last frame or when the
-// window is closed.
-void PlayBackMatch(ReplayReader& reader);
+// stepped without drawing until it catches up; no frame is shown longer than
+// `mostShownSeconds`. A run of paused frames (FrameCoding.h) is taken whole,
+// however many frames it holds, and shown for its recorded time, but at most
+// `mostShownSeconds`, in a few frames that share its duration (at most 60 a
+// second): the view scrolls as recorded, faster when the pause is cut
+// short. A run while the match plays, which no
+// recording holds, stops the playback there (Stopped says so). P and Space
+// hold and resume the playback; F, the close box and Escape behave as
+// everywhere (Escape and the close box end it). Returns at the recording's
+// last frame or when the window is closed.
+PlaybackResult PlayBackMatch(ReplayReader& reader, double mostShownSeconds = MostShownSeconds);
 
 struct ReplayCheck {
     bool Same = true;
@@ -37,7 +55,11 @@ struct ReplayCheck {
     std::string Outcome;
     std::string Difference; // the first frame that differs and what, when !Same
     // One line a place, at the end of the replay: "<name>: <human|bot>, <N>
-    // shots, <N> blasts, <N> hits taken, health <H>".
+    // shots, <N> blasts, <N> hits taken, health <H>" for a place one kind
+    // played throughout; for a place a person left or joined, who played it
+    // and until when in play time (paused frames not counted), then its
+    // figures: "Player 2: human until 0:41, then Bot1; 12 shots, 2 blasts, 9
+    // hits taken, health 0". Each name is the one the match shows.
     std::vector<std::string> Statistics;
 };
 
@@ -46,5 +68,6 @@ struct ReplayCheck {
 // recording keeps their digests, the end and its winner. Stops at the first
 // frame that differs. A run of paused frames that read nothing new is passed
 // over whole (the match is the same in each; only the view would scroll),
-// unless `everyFrame` asks for each to be played (a test of the view).
+// unless `everyFrame` asks for each to be played (a test of the view); a run
+// while the match plays, which no recording holds, differs.
 ReplayCheck CheckRecordedMatch(ReplayReader& reader, bool everyFrame = false);

@@ -4,13 +4,25 @@
 #include "platform/GameWindow.h"
 #include "platform/SharedObjects.h"
 
+#include <string>
+
 bool FullscreenMode = false;
 
 namespace {
 
 constexpr const char* RecreatedTitle = "Quarrendel";
 
+// The title F gives the window, when a screen has chosen its own.
+std::string KeptTitle;
+
 }  // namespace
+
+void KeepWindowTitle(const std::string& title)
+{
+    KeptTitle = title;
+    if (MainWindowOpen() && !title.empty())
+        MainWindow->setTitle(title);
+}
 
 void HandleWindowEvent(const sf::Event& event)
 {
@@ -33,10 +45,11 @@ void HandleWindowEvent(const sf::Event& event)
 void ToggleWindowMode()
 {
     FullscreenMode = !FullscreenMode;
+    const std::string title = KeptTitle.empty() ? RecreatedTitle : KeptTitle;
     if (MainWindowOpen()) {
-        MainWindow->setTitle(RecreatedTitle);
+        MainWindow->setTitle(title);
     } else {
-        CreateMainWindow(RecreatedTitle);
+        CreateMainWindow(title);
         // The new context starts from OpenGL's defaults.
         MainWindow->setActive(true);
         SetupScene();

@@ -1,5 +1,6 @@
 #include "replay/FrameCoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -210,7 +211,7 @@ bool FrameDecoder::Streams() const
 bool FrameDecoder::Done() const
 {
     return Problem.empty() && Streams() && Heads.Left() == 0 && TimeLow.Left() == 0 && TimeHigh.Left() == 0 &&
-           Pointers.Left() == 0 && Rest.Left() == 0 && RunLeft == 0;
+           Pointers.Left() == 0 && Rest.Left() == 0 && RunFramesLeft == 0;
 }
 
 // A zigzag varint split over the two time streams, as SplitZigzag wrote it.
@@ -246,24 +247,33 @@ bool FrameDecoder::Next(ReplayFrame& frame)
     frame = ReplayFrame();
     if (!Problem.empty())
         return false;
-    if (RunLeft > 0)
+    if (RunFramesLeft > 0)
         return RunFrame(frame);
     if (Heads.Left() == 0)
         return Fail("no further frame");
     if (!Entry(frame))
         return false;
-    if (RunLeft > 0)
+    if (RunFramesLeft > 0)
         return RunFrame(frame);
     const std::string problem = CheckReplayFrame(frame);
     return problem.empty() || Fail(problem);
 }
 
-std::uint64_t FrameDecoder::SkipRun()
+RunRest FrameDecoder::SkipRun(std::uint64_t most)
 {
-    const std::uint64_t skipped = RunLeft;
-    RunGiven += RunLeft;
-    RunLeft = 0;
-    return skipped;
+    RunRest rest;
+    rest.Frames = std::min(RunFramesLeft, most);
+    if (rest.Frames == 0)
+        return rest;
+    // Frames RunGiven .. RunGiven + Frames - 1: the quotient each, and one
+    // microsecond more for those among the first `remainder`.
+    const std::uint64_t share = static_cast<std::uint64_t>(RunMicroseconds) / RunCount;
+    const std::uint64_t remainder = static_cast<std::uint64_t>(RunMicroseconds) % RunCount;
+    const std::uint64_t end = RunGiven + rest.Frames;
+    rest.Microseconds = rest.Frames * share + (remainder > RunGiven ? std::min(remainder, end) - RunGiven : 0);
+    RunGiven = end;
+    RunFramesLeft -= rest.Frames;
+    return rest;
 }
 
 // A run's frames share its duration: each gets the quotient, the first
@@ -276,7 +286,7 @@ bool FrameDecoder::RunFrame(ReplayFrame& frame)
     frame.Humans = Context.Humans;
     frame.Inputs = Context.Inputs;
     ++RunGiven;
-    --RunLeft;
+    --RunFramesLeft;
     return true;
 }
 
@@ -295,7 +305,7 @@ void FrameDecoder::Run()
     else if (microseconds > RunCount * (static_cast<std::uint64_t>(MaxMicroseconds) - 1))
         Fail("a run whose frames last too long");  // at most count x (2^31 - 2), as the format says
     RunMicroseconds = static_cast<std::int64_t>(microseconds);
-    RunLeft = Problem.empty() ? RunCount : 0;
+    RunFramesLeft = Problem.empty() ? RunCount : 0;
     RunGiven = 0;
 }
 

@@ -2,8 +2,10 @@
 // frame block, and read back one frame at a time. Owned by the replay
 // library; docs/replay-format.md gives the layout field by field.
 //
-// Each frame is written as a difference from the frame before it in the same
-// block (its duration, every person's pointer), so a block reads on its own.
+// Each frame is written as differences within its block, so that a block
+// reads on its own: every person's pointer from the frame before, its
+// duration from the last duration written in whole microseconds (frames
+// whose time is written as raw seconds, and runs, leave that base alone).
 // A block's entries are kept in five streams, each field with its like (the
 // heads, the durations' low bytes and the rest of their bytes, the pointers,
 // everything else), because zlib packs a stream of like bytes far better
@@ -24,10 +26,10 @@
 #include <cstdint>
 #include <string>
 
-// What a frame is written relative to: the frame before it in its block.
+// What a frame is written relative to, within its block.
 struct FrameContext {
     bool HasFrame = false;            // a frame was written in this block
-    std::int64_t Microseconds = 0;    // the last whole-microsecond duration
+    std::int64_t Microseconds = 0;    // the last duration written in microseconds (0 before one)
     std::uint8_t Humans = 1;
     std::array<ReplayInput, ReplaySeats> Inputs{};
 };
@@ -62,6 +64,12 @@ void EncodeFrameEntry(const ReplayFrame& frame, FrameContext& context, FrameStre
 // each like the context's last frame; the context must hold a frame.
 void EncodeRunEntry(std::uint64_t count, std::int64_t microseconds, FrameStreams& out);
 
+// The frames of a run not yet given, and how long they last in all.
+struct RunRest {
+    std::uint64_t Frames = 0;
+    std::uint64_t Microseconds = 0;
+};
+
 // Reads a block's entries (FrameStreams::Joined) one frame at a time.
 class FrameDecoder {
 public:
@@ -72,8 +80,13 @@ public:
     bool Next(ReplayFrame& frame);
     // True when every byte of every stream was read and no run is left over.
     bool Done() const;
-    // Passes over the rest of the current run: how many frames it skipped.
-    std::uint64_t SkipRun();
+    // Passes over at most `most` of the frames left of the current run, at
+    // once, however many they are: how many it passed over and their
+    // duration in all. Frames left over stay to be given (and a block that
+    // ends with some is not Done).
+    RunRest SkipRun(std::uint64_t most);
+    // The frames of the current run not yet given.
+    std::uint64_t RunLeft() const { return RunFramesLeft; }
     const std::string& Why() const { return Problem; }
 
 private:
@@ -90,7 +103,7 @@ private:
     ByteReader Pointers;
     ByteReader Rest;
     FrameContext Context;
-    std::uint64_t RunLeft = 0;       // frames of the current run still to give
+    std::uint64_t RunFramesLeft = 0;  // frames of the current run still to give
     std::uint64_t RunCount = 0;
     std::int64_t RunMicroseconds = 0;
     std::uint64_t RunGiven = 0;

@@ -1,5 +1,6 @@
 #include "replay/ReplayFolder.h"
 
+#include "replay/ReplayReader.h"
 #include "replay/ReplayRecording.h"
 #include "replay/ReplayRecords.h"
 
@@ -144,14 +145,41 @@ bool IsReplayFileName(const std::string& name)
     return ValidReplayMapName(rest);
 }
 
-double RecordedPlaySeconds(int file)
+namespace {
+
+// The seconds of play of a recording's frames, up to `enough`; -1 when it is
+// refused or would cost more than the bounds.
+double CountedPlaySeconds(int file, double enough)
+{
+    ReplayReader reader(file, "recording", false);
+    reader.LimitUnpacking(MostBytesUnpacked);
+    ReplayFrame frame;
+    bool paused = false;
+    double seconds = 0.0;
+    while (seconds < enough && reader.Next(frame)) {
+        paused = PausedInFrame(paused, frame.Events);
+        // The rest of a run: frames like this one, paused or not alike.
+        const RunRest rest = reader.SkipRun();
+        if (!paused)
+            seconds += static_cast<double>(frame.FrameSeconds) + static_cast<double>(rest.Microseconds) / 1.0e6;
+        if (reader.FramesGiven() > MostFramesCounted || reader.BlocksRead() > MostBlocksCounted)
+            return -1.0;
+    }
+    return reader.Outcome() == ReplayOutcome::Refused ? -1.0 : seconds;
+}
+
+}  // namespace
+
+double RecordedPlaySeconds(int file, double enough)
 {
     std::uint8_t tail[RecordFrameBytes + EndPayloadBytes] = {};
     struct stat status {};
-    if (::fstat(file, &status) != 0 || status.st_size < static_cast<off_t>(sizeof tail) ||
+    if (::fstat(file, &status) != 0)
+        return -1.0;
+    if (status.st_size < static_cast<off_t>(sizeof tail) ||
         ::pread(file, tail, sizeof tail, status.st_size - static_cast<off_t>(sizeof tail)) !=
             static_cast<ssize_t>(sizeof tail))
-        return -1.0;
+        return CountedPlaySeconds(file, enough);
     std::uint8_t kind = 0;
     std::uint32_t length = 0;
     const std::uint8_t* payload = tail + RecordHeadBytes;
@@ -160,7 +188,7 @@ double RecordedPlaySeconds(int file)
     ReplayEnd end;
     if (!ReadRecordHead(tail, kind, length) || kind != EndRecord || length != EndPayloadBytes ||
         checksum != PayloadChecksum(payload, EndPayloadBytes) || !DecodeEnd(payload, EndPayloadBytes, end).empty())
-        return -1.0;
+        return CountedPlaySeconds(file, enough);
     return end.PlayMilliseconds / 1000.0;
 }
 

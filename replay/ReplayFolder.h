@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <iosfwd>
 #include <string>
@@ -41,9 +42,11 @@ std::string ReplayFileName(std::time_t start, const std::string& map, int number
 bool IsReplayFileName(const std::string& name);
 
 // Prunes `folder`: of the recordings of matches with at least
-// LongMatchSeconds of play (by their end record; a recording without a whole
-// end record, cut by a crash, counts as one, as it may hold a long match),
-// the newest `keep` stay, and so do the newest `keep` of the shorter ones;
+// LongMatchSeconds of play (RecordedPlaySeconds: by their end record, or,
+// for a recording cut by a crash or a kill, by its frames; one that cannot
+// be read, or not within the bounds below, counts as long, as it may hold a
+// long match), the newest `keep` stay, and so do the newest `keep` of the
+// shorter ones;
 // the rest are removed. Newest by the time a file was last written (never by
 // its name, which a changed clock or time zone can put in any order); a file
 // written later than `now` (the clock has been set back since) counts as
@@ -55,6 +58,21 @@ bool IsReplayFileName(const std::string& name);
 void PruneReplays(const std::string& folder, std::size_t keep, const std::string& own, std::ostream& report,
                   std::time_t now = std::time(nullptr));
 
-// The seconds of play a recording's end record states, or -1 when the file
-// has no whole end record (read from the file's last bytes only).
-double RecordedPlaySeconds(int file);
+// The seconds of play a recording holds (paused frames not counted): what
+// its end record states, read from the file's last bytes; for a recording
+// without a whole end record (cut by a crash, a kill or a power loss), its
+// frames' durations added up as the end record's would be, frames of a pause
+// told by their events (PausedInFrame), a run taken whole. The count stops
+// once it reaches `enough`: a result of at least `enough` says only that
+// much. -1 when the file is refused, or when telling would take more than
+// MostFramesCounted frames, MostBlocksCounted frame blocks or
+// MostBytesUnpacked bytes of entries (a crafted file of billions of tiny
+// frames), so that pruning stays quick whatever the folder holds: a few
+// milliseconds a file. A match's first 10 s of play take a few thousand
+// frames and about ten blocks even at 1,000 frames a second; only a short
+// match cut after a long pause full of movement may need more, and it is
+// kept.
+double RecordedPlaySeconds(int file, double enough = LongMatchSeconds);
+constexpr std::uint64_t MostFramesCounted = 65536;
+constexpr std::size_t MostBlocksCounted = 256;
+constexpr std::uint64_t MostBytesUnpacked = 1u << 20;

@@ -3,6 +3,8 @@
 #include "platform/DataFiles.h"
 #include "replay/ReplayRecords.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +50,31 @@ ReplayReader::ReplayReader(const std::uint8_t* data, std::size_t size, const std
     Open();
 }
 
+ReplayReader::ReplayReader(int file, const std::string& name, bool withStart) : Name(name), WithStart(withStart)
+{
+    struct stat status {};
+    File = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
+    if (File < 0 || ::fstat(File, &status) != 0) {
+        Refuse(std::strerror(errno));
+        return;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        Refuse("not a regular file");
+        return;
+    }
+    Size = static_cast<std::size_t>(status.st_size);
+    if (status.st_size < 0 || Size > MaxReplayFileBytes) {
+        Refuse(std::to_string(Size) + " bytes, more than the " + std::to_string(MaxReplayFileBytes) +
+               " such a file may take");
+        return;
+    }
+    if (::lseek(File, 0, SEEK_SET) != 0) {
+        Refuse(std::strerror(errno));
+        return;
+    }
+    Open();
+}
+
 ReplayReader::~ReplayReader()
 {
     if (File >= 0)
@@ -62,12 +89,32 @@ bool ReplayReader::Refuse(const std::string& reason)
     return false;
 }
 
-bool ReplayReader::Cut(const std::string& reason)
+bool ReplayReader::Cut(const std::string& reason, const char* cause)
 {
     State = ReplayOutcome::Cut;
-    Said = "Replay \"" + Name + "\" is cut " + reason + " after frame " + std::to_string(Frames) +
-           " (a match whose game was killed or crashed)";
+    Said = "Replay \"" + Name + "\" is cut " + reason + " after frame " + std::to_string(Frames) + " (" + cause + ")";
     return false;
+}
+
+bool ReplayReader::ZerosToTheEnd(std::size_t start, const std::uint8_t* head, std::size_t headBytes)
+{
+    const auto zero = [](const std::uint8_t* from, std::size_t size) {
+        return std::all_of(from, from + size, [](std::uint8_t byte) { return byte == 0; });
+    };
+    if (At - start != headBytes || !zero(head, headBytes))
+        return false;
+    if (Memory) {
+        const bool zeros = zero(Memory + At, Size - At);
+        At = Size;
+        return zeros;
+    }
+    std::vector<std::uint8_t> piece(std::min<std::size_t>(Size - At, 64u << 10));
+    while (At < Size) {
+        const std::size_t got = Fetch(piece.data(), piece.size());
+        if (got == 0 || !zero(piece.data(), got))
+            return false;
+    }
+    return true;
 }
 
 bool ReplayReader::Short(const std::string& where)
@@ -141,6 +188,8 @@ void ReplayReader::Open()
             Refuse(std::string(Article(kind)) + KindName(kind) + " where the " + KindName(due) + " is due");
             return;
         }
+        if (due == StartRecord && !WithStart)
+            return;
         const std::string problem = due == HeaderRecord
                                         ? DecodeHeader(Payload.data(), Payload.size(), Begin.Header)
                                         : DecodeStart(Payload.data(), Payload.size(), Begin.Start);
@@ -161,8 +210,16 @@ bool ReplayReader::NextRecord(std::uint8_t& kind, std::vector<std::uint8_t>& pay
     if (Fetch(head, sizeof head) < sizeof head)
         return Short("inside a record's head" + where);
     std::uint32_t length = 0;
-    if (!ReadRecordHead(head, kind, length))
+    if (!ReadRecordHead(head, kind, length)) {
+        // What a power loss leaves: the file's last blocks never written,
+        // read as zeros, after the last record that was.
+        if (ZerosToTheEnd(start, head, sizeof head))
+            return Cut("at byte " + std::to_string(start) + " of " + std::to_string(Size) + ", zeros from there to its end,",
+                       "what a power loss leaves");
+        if (ReadError != 0)
+            return Refuse(std::strerror(ReadError));
         return Refuse("the head of the record" + where + " is damaged (its checksum fails)");
+    }
     if (length > MaxPayload(kind))
         return Refuse(std::string(Article(kind)) + KindName(kind) + where + " of " + std::to_string(length) +
                       " bytes, more than " + std::to_string(MaxPayload(kind)));
@@ -180,6 +237,14 @@ bool ReplayReader::StartBlock(const std::vector<std::uint8_t>& payload)
 {
     ++Blocks;
     const std::string block = "frame block " + std::to_string(Blocks);
+    // Its unpacked size, the payload's third u32, before it is unpacked.
+    if (payload.size() >= 12) {
+        const std::uint32_t raw = payload[8] | (payload[9] << 8) | (payload[10] << 16) |
+                                  (std::uint32_t{payload[11]} << 24);
+        if (raw > MostUnpacked - std::min(MostUnpacked, Unpacked))
+            return Refuse(block + " unpacks to " + std::to_string(raw) + " bytes, past the " +
+                          std::to_string(MostUnpacked) + " this reading may unpack");
+    }
     std::uint32_t first = 0;
     std::uint32_t count = 0;
     const std::string problem = DecodeFrames(payload.data(), payload.size(), first, count, Entries);
@@ -189,6 +254,7 @@ bool ReplayReader::StartBlock(const std::vector<std::uint8_t>& payload)
         return Refuse(block + " starts at frame " + std::to_string(first) + " where frame " +
                       std::to_string(Frames) + " was due");
     BlockEnd = first + count;
+    Unpacked += Entries.size();
     Block.emplace(Entries.data(), Entries.size());
     return true;
 }
@@ -217,6 +283,7 @@ bool ReplayReader::Next(ReplayFrame& frame)
                 if (!Block->Next(frame))
                     return Refuse("frame " + std::to_string(Frames) + ": " + Block->Why());
                 ++Frames;
+                ++Given;
                 return true;
             }
             if (!Block->Done())
@@ -239,20 +306,25 @@ bool ReplayReader::Next(ReplayFrame& frame)
     return false;
 }
 
-std::uint64_t ReplayReader::SkipRun()
+RunRest ReplayReader::SkipRun()
 {
     if (State != ReplayOutcome::Reading || !Block)
-        return 0;
-    const std::uint64_t skipped = Block->SkipRun();
-    Frames += static_cast<std::uint32_t>(skipped);
-    return skipped;
+        return {};
+    // Never past the block's frame count: what a run holds beyond it is left
+    // for Next to refuse.
+    const RunRest rest = Block->SkipRun(BlockEnd - Frames);
+    Frames += static_cast<std::uint32_t>(rest.Frames);
+    return rest;
 }
 
 ReplayOutcome ReadThrough(ReplayReader& reader, const std::function<void(const ReplayFrame&)>& each)
 {
     ReplayFrame frame;
-    while (reader.Next(frame))
+    while (reader.Next(frame)) {
         if (each)
             each(frame);
+        else
+            reader.SkipRun();
+    }
     return reader.Outcome();
 }

@@ -136,3 +136,19 @@ std::string ReplayEndingName(int ending, std::uint8_t humans)
         return "recording full";
     return "closed";
 }
+
+bool PausedInFrame(bool pausedBefore, const std::vector<ReplayEvent>& events)
+{
+    bool paused = pausedBefore;
+    bool focusAway = false;
+    for (const ReplayEvent& event : events) {
+        if (event.Type == ReplayKeyPressed &&
+            (event.Code == ReplayKeyP || event.Code == ReplayKeySpace || event.Code == ReplayKeyEscape))
+            paused = !paused;
+        if (event.Type == ReplayLostFocus)
+            focusAway = true;
+        if (event.Type == ReplayGainedFocus)
+            focusAway = false;
+    }
+    return paused || focusAway;
+}

@@ -163,8 +163,12 @@ constexpr double ReplayWorldDigestSeconds = 1.0;
 // refuses a larger file. A minute of play takes about 40 KB.
 constexpr std::size_t MaxReplayFileBytes = 64u << 20;
 // The key codes SFML 2.5 knows (sf::Keyboard::KeyCount), kept here so that
-// the library needs no window headers.
+// the library needs no window headers, and those of the keys that flip a
+// match's pause: P, Escape, Space.
 constexpr std::int32_t ReplayKeyCodes = 101;
+constexpr std::int32_t ReplayKeyP = 15;
+constexpr std::int32_t ReplayKeyEscape = 36;
+constexpr std::int32_t ReplayKeySpace = 57;
 
 // Empty when the header respects every bound, else the reason.
 std::string CheckReplayHeader(const ReplayHeader& header);
@@ -182,3 +186,10 @@ std::string ReplayEndingName(int ending, std::uint8_t humans = 1);
 
 // A map name the format takes: 1 to 32 letters a to z.
 bool ValidReplayMapName(const std::string& map);
+
+// Whether the match is paused in a recorded frame, from whether it was in the
+// frame before and the frame's events: the match's rules (match/MatchFrame.h)
+// on what a recording keeps. A press of P, Space or Escape flips the pause; a
+// frame whose last focus event is a loss pauses. So a reader can tell play
+// from pause, and add up a recording's play, without replaying it.
+bool PausedInFrame(bool pausedBefore, const std::vector<ReplayEvent>& events);

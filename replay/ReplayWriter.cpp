@@ -151,6 +151,9 @@ void ReplayWriter::AddFrame(const ReplayFrame& frame, bool paused)
         return;
     const std::string problem = CheckReplayFrame(frame);
     if (!problem.empty()) {
+        // The frames gathered before it are whole: they go out first, so
+        // that the recording keeps every frame up to this one.
+        WriteBlock();
         Fail("frame " + std::to_string(Frames) + ": " + problem);
         return;
     }

@@ -44,7 +44,9 @@ public:
     bool OpenInReplayFolder(const ReplayHeader& header, const ReplayStart& start);
 
     // Adds one frame. `paused`: the match did not advance in it, so that a
-    // frame that reads nothing new may join a run (FrameCoding.h).
+    // frame that reads nothing new may join a run (FrameCoding.h). A frame
+    // beyond the format's bounds ends the recording before it: the frames
+    // gathered so far are written, and the line says how many the file keeps.
     void AddFrame(const ReplayFrame& frame, bool paused);
 
     // True when the next frame might not fit within the file's bound: the

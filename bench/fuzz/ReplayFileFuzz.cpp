@@ -3,7 +3,8 @@
 // that changes inside a record reach the fields behind its checksum); one
 // input in eight also from a scratch file, and file and memory must agree.
 // Whatever the reader gives must respect every bound of the format, its line
-// and end must fit its outcome, and a file read whole or cut must come back
+// and end must fit its outcome, reading through with runs passed over whole
+// must end alike, and a file read whole or cut must come back
 // the same when its header, start state, frames and end are written again by
 // the encoders.
 //
@@ -252,11 +253,26 @@ void CheckRewritten(const Reading& r, const ReplayHeader& header)
     Check(SameHeader(reader.Opening().Header, header), "the header the same when written again");
 }
 
+// Reading through with every run passed over whole (as the game reads a
+// file before it acts on it) ends as reading frame by frame does, having
+// counted the same frames.
+void CheckRunsPassedOver(const std::vector<std::uint8_t>& bytes, const Reading& reading)
+{
+    if (reading.Capped)
+        return;
+    ReplayReader reader(bytes.data(), bytes.size(), ScratchFile());
+    ReadThrough(reader);
+    Check(reader.Outcome() == reading.Outcome && reader.Line() == reading.Line &&
+              reader.FramesRead() == reading.Frames.size() && reader.FramesGiven() <= reading.Frames.size(),
+          "runs passed over read as frames one by one");
+}
+
 void OneInput(const std::vector<std::uint8_t>& bytes, bool throughFile)
 {
     ReplayReader reader(bytes.data(), bytes.size(), ScratchFile());
     const Reading reading = Read(reader);
     CheckBounds(reading, reader.Opening());
+    CheckRunsPassedOver(bytes, reading);
     if (reading.Outcome != ReplayOutcome::Refused && !reading.Capped) {
         // The file was read, so its first two records are whole.
         const std::vector<Record> records = Records(bytes.data(), bytes.size());

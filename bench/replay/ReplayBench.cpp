@@ -14,6 +14,11 @@
 //    written straight through the writer, which the check reads through
 //    whole before it replays), beside the same process doing nothing but
 //    `--version`, the reference.
+//  - The time pruning a folder of 41 recordings takes (the game prunes as a
+//    match starts): whole ones (their end records read), ones cut by a kill
+//    after a minute of play (counted until they are known to be long),
+//    killed after 5 s of play (counted whole), and crafted cut files of two
+//    million frames of no time (given up on at the bound).
 //  - The times of a world digest and of a frame's state digest.
 // Run from anywhere: the levels are read from the source tree.
 // Usage: bench_replay [path of the game, default the build's]
@@ -25,6 +30,7 @@
 #include "match/MatchRecorder.h"
 #include "platform/GameRandom.h"
 #include "platform/SharedObjects.h"
+#include "replay/ReplayFolder.h"
 #include "replay/ReplayReader.h"
 #include "replay/ReplayRecords.h"
 #include "replay/ReplayWriter.h"
@@ -43,6 +49,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -231,6 +239,84 @@ void WriteLargest(const fs::path& path)
     writer.Finish(ReplayEnd{0, ReplayFull, 0, 0, 0});
 }
 
+// A recording as a kill leaves it: the file without its end record.
+std::string WithoutEnd(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(bytes.size() - RecordFrameBytes - EndPayloadBytes);
+    return bytes;
+}
+
+// A cut file of two million frames of no time, behind `opening` (a
+// recording's preamble, header and start state): the most work pruning
+// does for one file.
+std::string CraftedTinyFrames(const std::string& opening)
+{
+    std::vector<std::uint8_t> bytes(opening.begin(), opening.end());
+    ReplayFrame nothing;
+    // In blocks of a megabyte unpacked, the most pruning unpacks.
+    for (std::uint32_t first = 0; first < 2000000; first += 250000) {
+        FrameContext context;
+        FrameStreams entries;
+        for (int i = 0; i < 250000; ++i)
+            EncodeFrameEntry(nothing, context, entries);
+        AppendRecord(bytes, FramesRecord, EncodeFrames(first, 250000, entries.Joined()));
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The median milliseconds of pruning a folder of 41 recordings of these
+// bytes (one more than pruning keeps of long and short ones together, so
+// that every one is read).
+double PruneMilliseconds(const fs::path& dir, const std::string& bytes)
+{
+    const fs::path folder = dir / "prune";
+    std::vector<double> times;
+    for (int run = 0; run < 5; ++run) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (int i = 2; i <= 42; ++i) {
+            std::ofstream out(folder / ("2026-11-01T08-00-00-canyon-" + std::to_string(i) + ".replay"), std::ios::binary);
+            out << bytes;
+        }
+        std::ostringstream report;
+        const auto start = Clock::now();
+        PruneReplays(folder.string(), KeptReplays, "", report);
+        times.push_back(Milliseconds(Clock::now() - start));
+    }
+    fs::remove_all(folder);
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void PruneFigures(const fs::path& dir, const fs::path& minute)
+{
+    std::ifstream in(minute, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string killed = WithoutEnd(minute);
+    // The file up to its sixth block: five seconds of play.
+    std::vector<std::uint8_t> data(whole.begin(), whole.end());
+    std::size_t at = ReplayPreambleBytes;
+    std::size_t opening = 0;
+    std::size_t fiveSeconds = 0;
+    for (int record = 0; at + RecordHeadBytes <= data.size() && record < 7; ++record) {
+        std::uint8_t kind = 0;
+        std::uint32_t length = 0;
+        if (!ReadRecordHead(data.data() + at, kind, length))
+            break;
+        at += RecordFrameBytes + length;
+        if (record == 1)
+            opening = at;
+        fiveSeconds = at;
+    }
+    std::printf("pruning a folder of 41 recordings (median of 5): whole %.1f ms, killed after a minute %.1f ms, "
+                "killed after 5 s %.1f ms, crafted (2,000,000 frames of no time) %.1f ms\n",
+                PruneMilliseconds(dir, whole), PruneMilliseconds(dir, killed),
+                PruneMilliseconds(dir, whole.substr(0, fiveSeconds)),
+                PruneMilliseconds(dir, CraftedTinyFrames(whole.substr(0, opening))));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -265,6 +351,7 @@ int main(int argc, char** argv)
     std::printf("; %ld KB on the largest file, %.1f MB of made-up frames (status %d: they differ from the match); "
                 "the reference, --version, %ld KB\n",
                 checkLargest, static_cast<double>(fs::file_size(largest)) / 1.0e6, status, reference);
+    PruneFigures(dir, dir / "minute-60.replay");
     if (!std::getenv("BRIMOLUND_BENCH_KEEP"))
         fs::remove_all(dir);
     else

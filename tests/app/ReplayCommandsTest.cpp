@@ -2,12 +2,15 @@
 // keep: what it prints, what it says on the error stream and the status it
 // ends with (0 the same, 1 differs, 2 refused).
 #include "app/ReplayCommands.h"
+#include "combat/Bullet.h"
 #include "match/MatchRecorder.h"
+#include "match/MatchReplay.h"
 #include "replay/ReplayReader.h"
 #include "replay/ReplayRecords.h"
 #include "replay/ReplayWriter.h"
 #include "replay/WholeRecording.h"
 #include "support/TestSupport.h"
+#include "world/WorldGrids.h"
 
 #include <gtest/gtest.h>
 
@@ -186,3 +189,24 @@ TEST(CheckReplay, CutsAtAndInsideEveryRecordPassUpToTheirCut)
         EXPECT_NE(outcome.Said.find("is cut "), std::string::npos) << outcome.Said;
     }
 }
+
+// The kept recordings end with bullets in flight, which the replayed match
+// leaves in BulletList; --check-replay frees them when the check is done, so
+// that nothing it made is left when the program ends (LeakSanitizer finds
+// it otherwise, and the command fails though the check passed).
+TEST(CheckReplay, NoBulletOutlivesTheCheck)
+{
+    const std::string path = (Golden / "canyon.replay").string();
+    AllocateWorldGrids();
+    {
+        ReplayReader reader(path);
+        const ReplayCheck check = CheckRecordedMatch(reader);
+        ASSERT_TRUE(check.Same) << check.Difference;
+        ASSERT_FALSE(BulletList.empty()) << "the recording ends with no bullet in flight";
+    }
+    ClearBullets();
+    const Outcome outcome = Check(path);
+    EXPECT_EQ(outcome.Status, 0) << outcome.Out << outcome.Said;
+    EXPECT_TRUE(BulletList.empty()) << BulletList.size() << " bullets left";
+}
+

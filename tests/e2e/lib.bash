@@ -359,14 +359,14 @@ status_lines_shown() {
   [ $((black * 2)) -lt "$total" ]
 }
 
-# Waits (up to 20 s) until the game's window titled "Quarrendel" is in full
-# screen (MODE "full") or a window of 800 x 600 ("window"), and takes it
-# (take_window). F switches the window in place; a close request then F
-# makes a new one.
+# Waits (up to 20 s) until the game's window titled "Quarrendel" (or the
+# title given second, a pattern) is in full screen (MODE "full") or a window
+# of 800 x 600 ("window"), and takes it (take_window). F switches the window
+# in place; a close request then F makes a new one.
 take_quarrendel() {
-  local end=$((SECONDS + 20))
+  local end=$((SECONDS + 20)) title=${2:-Quarrendel}
   while :; do
-    WID=$(wait_window "Quarrendel")
+    WID=$(wait_window "$title")
     if read_geometry; then
       case $1 in
         full) [ "$FULL" = 1 ] && break ;;
@@ -374,10 +374,10 @@ take_quarrendel() {
         *) fail "take_quarrendel: no mode $1" ;;
       esac
     fi
-    [ "$SECONDS" -ge "$end" ] && fail "the window \"Quarrendel\" is ${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}, not in $1 mode"
+    [ "$SECONDS" -ge "$end" ] && fail "the window \"$title\" is ${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}, not in $1 mode"
     sleep 0.2
   done
-  take_window "Quarrendel"
+  take_window "$title"
 }
 
 # From a freshly started game: "Play Game", then the map selection, with the

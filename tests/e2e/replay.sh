@@ -7,8 +7,8 @@
 # changed is not passed and says why; a copy cut short is replayed up to its
 # cut, which both its lines say; --replay shows the match (the world and the
 # status lines) in a window titled as a replay, with its caption, stands
-# still while P holds the playback and goes on after the next P, and ends
-# with 0 at its end.
+# still while P holds the playback, keeps its title through F and F again,
+# goes on after the next P, and ends with 0 at its end.
 set -euo pipefail
 game=$1
 SOURCE_DIR=$2
@@ -84,6 +84,12 @@ xdo key p
 sleep 0.5
 shot paused1; sleep 1; shot paused2
 [ "$(differ paused1 paused2)" -lt 50 ] || fail "the playback went on while paused: $(differ paused1 paused2) pixels changed"
+# F and F again, held: full screen and back, titled as a replay throughout.
+xdo key f
+take_quarrendel full "Quarrendel \\(replay\\)"
+xdo key f
+take_quarrendel window "Quarrendel \\(replay\\)"
+shot paused2
 xdo key p
 moving() { shot now; [ "$(differ now paused2)" -ge 200 ]; }
 wait_for 20 "the playback going on after P" moving

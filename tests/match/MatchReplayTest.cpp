@@ -24,6 +24,8 @@
 #include "world/DerivedMaps.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -518,4 +520,228 @@ TEST_F(MatchReplayTest, AFolderThatCannotBeMadeLeavesTheMatchGoing)
     EXPECT_EQ(frames, steps.size());
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("brimolund"), std::string::npos) << said;
+}
+
+// A reader tells pause from play by a recording's events alone
+// (PausedInFrame: the replay folder counts a cut recording's play so): for
+// every frame's events, from a running match and from a paused one, with the
+// window holding the keyboard or not, the answer is the match's own, given
+// the events the recording keeps of the frame (Handled).
+TEST(MatchPause, ARecordingsEventsTellPauseAsTheMatchDoes)
+{
+    const sf::Event p = Event(sf::Event::KeyPressed, sf::Keyboard::P);
+    const sf::Event space = Event(sf::Event::KeyPressed, sf::Keyboard::Space);
+    const sf::Event escape = Event(sf::Event::KeyPressed, sf::Keyboard::Escape);
+    const sf::Event lost = Event(sf::Event::LostFocus);
+    const sf::Event gained = Event(sf::Event::GainedFocus);
+    const std::vector<std::vector<sf::Event>> frames = {
+        {},
+        {p},
+        {space},
+        {escape},
+        {p, space},
+        {p, space, escape},
+        {lost},
+        {gained},
+        {lost, gained},
+        {gained, lost},
+        {lost, p},
+        {p, lost},
+        {lost, gained, p},
+        {Event(sf::Event::KeyPressed, sf::Keyboard::F)},
+        {Event(sf::Event::KeyPressed, sf::Keyboard::A), Event(sf::Event::MouseLeft), Event(sf::Event::Resized)},
+        {Event(sf::Event::Closed), Event(sf::Event::MouseEntered)},
+    };
+    for (const std::vector<sf::Event>& events : frames)
+        for (const bool before : {false, true})
+            for (const bool focus : {false, true}) {
+                MatchEventState state;
+                state.Paused = before;
+                for (const sf::Event& event : events)
+                    ApplyMatchEvent(event, state);
+                SettleFocus(state, focus);
+                std::vector<ReplayEvent> kept;
+                for (const sf::Event& event : state.Handled)
+                    kept.push_back(ToReplayEvent(event));
+                EXPECT_EQ(PausedInFrame(before, kept), state.Paused)
+                    << events.size() << " events, paused before: " << before << ", focus: " << focus;
+            }
+}
+
+// A match killed before its end record leaves a recording whose play the
+// replay folder counts from its frames: the same, to the millisecond, as
+// the end record of the whole recording says (pauses by P and by a lost
+// focus not counted).
+TEST_F(MatchReplayTest, ACutRecordingsPlayIsCountedAsItsEndRecordSaysIt)
+{
+    const std::string path = PlayRecorded(ScriptedPlay());
+    const WholeRecording recording = ReadWholeFile(path);
+    ASSERT_TRUE(recording.End) << recording.Line;
+    const std::string bytes = ReadBytes(path);
+    const std::string cutPath = (State / "cut.replay").string();
+    WriteBytes(cutPath, bytes.substr(0, bytes.size() - RecordFrameBytes - EndPayloadBytes));
+    ASSERT_EQ(ReadWholeFile(cutPath).Outcome, ReplayOutcome::Cut);
+    for (const std::string& file : {path, cutPath}) {
+        const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        const double seconds = RecordedPlaySeconds(descriptor, 1.0e9);
+        ::close(descriptor);
+        EXPECT_EQ(PlayMillisecondsOf(seconds), recording.End->PlayMilliseconds) << file;
+    }
+}
+
+// A pause of 1.4 s recorded as one run of more than four billion frames,
+// and a run while the match plays (which no recording holds): the check
+// passes over the first whole and counts its frames in 64 bits, and finds
+// the second at its frame, in both cases playing a handful of frames. (Each
+// is tried first with a run of 100,000 frames, which a check that played
+// them one by one would still finish.)
+TEST_F(MatchReplayTest, RunsAreCheckedWholeHoweverLong)
+{
+    const WholeRecording recording = ReadWholeFile(PlayRecorded(ScriptedPlay()));
+    ASSERT_EQ(recording.Outcome, ReplayOutcome::Whole) << recording.Line;
+    const std::uint64_t most = 0xffffffffu - recording.Frames.size();
+    const auto checked = [&](std::size_t after, std::uint64_t count, std::int64_t microseconds) {
+        const std::vector<std::uint8_t> bytes = BytesWithRun(recording, after, count, microseconds);
+        const std::string path = (State / "run.replay").string();
+        WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+        return Check(path);
+    };
+    for (const std::uint64_t count : {std::uint64_t{100000}, most}) {
+        const ReplayCheck check = checked(35, count, 1400000);
+        EXPECT_TRUE(check.Same) << check.Difference;
+        EXPECT_EQ(check.Outcome, "closed");
+        EXPECT_EQ(check.Frames, recording.Frames.size() + count);
+        ASSERT_LT(check.Played, recording.Frames.size() + 2) << "the run of " << count << " played frame by frame";
+    }
+    for (const std::uint64_t count : {std::uint64_t{100000}, most}) {
+        const ReplayCheck check = checked(10, count, 0);
+        EXPECT_FALSE(check.Same);
+        EXPECT_EQ(check.Difference, "frame 11: a run of " + std::to_string(count) +
+                                        " frames while the match plays (a recording runs only paused frames together)");
+        ASSERT_LT(check.Played, 20u) << "the run of " << count << " played frame by frame";
+    }
+}
+
+// The playback takes a run whole: a pause of 1.4 s of four billion frames
+// is shown in a few dozen frames; a pause of an hour is shown no longer than
+// the bound it is given (here 0.3 s: the test would wait an hour otherwise),
+// and neither is a single paused frame of 10^38 s; a run while the match
+// plays stops the playback at its frame, saying so.
+TEST_F(MatchReplayTest, APlaybackTakesARunWhole)
+{
+    std::vector<Step> steps(60);
+    for (Step& step : steps)
+        step.Seconds = 0.005f;
+    steps[10].Events = {Event(sf::Event::KeyPressed, sf::Keyboard::P)};
+    steps[50].Events = {Event(sf::Event::KeyPressed, sf::Keyboard::P)};
+    const WholeRecording recording = ReadWholeFile(PlayRecorded(steps));
+    ASSERT_EQ(recording.Outcome, ReplayOutcome::Whole) << recording.Line;
+    const std::uint64_t most = 0xffffffffu - recording.Frames.size();
+    struct Case {
+        const char* What;
+        std::size_t After;
+        std::int64_t Microseconds;
+        double MostShown;
+        std::uint64_t MostFrames;
+        std::string Stopped;
+    } cases[] = {
+        // (A playback that played them one by one would still end.)
+        {"a pause of 1.4 s of 100,000 frames", 20, 1400000, MostShownSeconds, 60 + 1 + 84, ""},
+        {"a pause of 1.4 s", 20, 1400000, MostShownSeconds, 60 + 1 + 84, ""},
+        {"a pause of an hour", 20, 3600000000, 0.3, 60 + 1 + 18, ""},
+        {"a run in play", 5, 1000, MostShownSeconds, 6,
+         "Replay stopped at frame 6: a run of " + std::to_string(most) +
+             " frames while the match plays, which no recording holds"},
+    };
+    {
+        WholeRecording stalled = recording;
+        stalled.Frames[20].FrameSeconds = 3.0e38f;
+        const std::string path = (State / "stalled.replay").string();
+        std::ostringstream said;
+        ASSERT_TRUE(WriteWhole(path, stalled, said));
+        ReplayReader reader(path);
+        ClearBullets();
+        const PlaybackResult played = PlayBackMatch(reader, 0.3);
+        EXPECT_EQ(played.Frames, recording.Frames.size());
+        EXPECT_EQ(reader.Outcome(), ReplayOutcome::Whole) << reader.Line();
+    }
+    for (const Case& c : cases) {
+        const std::uint64_t count = &c == &cases[0] ? 100000 : most;
+        const std::vector<std::uint8_t> bytes = BytesWithRun(recording, c.After, count, c.Microseconds);
+        ReplayReader reader(bytes.data(), bytes.size(), "run");
+        ClearBullets();
+        const PlaybackResult played = PlayBackMatch(reader, c.MostShown);
+        EXPECT_EQ(played.Stopped, c.Stopped) << c.What;
+        ASSERT_LE(played.Frames, c.MostFrames) << c.What;
+        if (c.Stopped.empty()) {
+            EXPECT_EQ(reader.Outcome(), ReplayOutcome::Whole) << c.What << ": " << reader.Line();
+            EXPECT_EQ(reader.FramesRead(), recording.Frames.size() + count) << c.What;
+        }
+    }
+}
+
+namespace {
+
+// A match of `frames` frames of 1/60 s simulated without a window and
+// recorded into `path`, the places played by the people `humans(frame)`
+// says (guests standing idle), P pressed in frames 100 and 200: frames 100 to
+// 199 are paused.
+void RecordWithPlaces(const std::string& path, int frames, const std::function<std::uint8_t(int)>& humans)
+{
+    ClearWorld();
+    ASSERT_TRUE(LoadTestMap(CanyonRecipe));
+    ClearBullets();
+    Match match(CanyonRecipe.StartX, CanyonRecipe.StartZ);
+    MatchRecorder recorder("canyon", CanyonRecipe.StartX, CanyonRecipe.StartZ, path);
+    ASSERT_TRUE(recorder.Recording());
+    int frame = 0;
+    const MatchFramesResult result = SimulateMatchFrames(
+        match,
+        [&](FrameRead& read) {
+            if (frame == frames)
+                return -1.0f;
+            read.Humans = humans(frame);
+            if (frame == 100 || frame == 200)
+                read.Events = {Event(sf::Event::KeyPressed, sf::Keyboard::P)};
+            ++frame;
+            SetInput(ReplayInput{0, 0, 400, 300}, *GameInput);
+            return 1.0f / 60.0f;
+        },
+        {recorder.Sink()});
+    recorder.Finish(result.Winner >= 0 ? result.Winner : ReplayClosed, match.Combatants);
+}
+
+}  // namespace
+
+// --check-replay's line of a place names everyone who played it, and until
+// when in play time (the pause not counted): a guest who left at 0:05 of
+// play, a guest who came during the pause and left; a place that changed
+// hands every frame lists its first changes and counts the rest. A place one
+// kind played throughout keeps its short line.
+TEST_F(MatchReplayTest, StatisticsNameEveryoneWhoPlayedAPlace)
+{
+    const std::string path = (State / "places.replay").string();
+    // Place 1 a guest's until frame 400 (300 frames of play before it: 5 s),
+    // place 2 a guest's from frame 130 (in the pause: 100 frames of play
+    // before it) to frame 459 (359 frames of play before it), place 3 a
+    // guest's in every even frame up to 18.
+    RecordWithPlaces(path, 600, [](int frame) {
+        return static_cast<std::uint8_t>(1u | (frame < 400 ? 2u : 0u) | (frame >= 130 && frame < 459 ? 4u : 0u) |
+                                         (frame < 20 && frame % 2 == 0 ? 8u : 0u));
+    });
+    const ReplayCheck check = Check(path);
+    ASSERT_TRUE(check.Same) << check.Difference;
+    ASSERT_EQ(check.Statistics.size(), 4u);
+    const std::string toggles = "Player 4: human until 0:00, then Bot3 until 0:00, then Player 4 until 0:00, then Bot3 "
+                                "until 0:00, then Player 4 until 0:00, then Bot3 until 0:00, then Player 4 until 0:00, "
+                                "then Bot3 until 0:00, then Player 4, then 11 more changes until 0:00, then Bot3; ";
+    const std::string starts[] = {"Player: human, ", "Player 2: human until 0:05, then Bot1; ",
+                                  "Bot2: bot until 0:01, then Player 3 until 0:05, then Bot2; ", toggles};
+    for (std::size_t place = 0; place < 4; ++place) {
+        const std::string& line = check.Statistics[place];
+        EXPECT_EQ(line.rfind(starts[place], 0), 0u) << line;
+        EXPECT_EQ(line.find(" blasts, ") != std::string::npos && line.find(" hits taken, health ") != std::string::npos,
+                  true)
+            << line;
+    }
 }

@@ -323,7 +323,10 @@ TEST(NetMatch, AGuestKilledMidMatchIsPlayedOnByItsBot)
     const fs::path recording = OnlyRecording(game.HostState);
     const std::string check = Checked(recording);
     EXPECT_EQ(check.substr(0, check.find('\n')), "replay ok: 600 frames, closed") << check;
-    EXPECT_NE(check.find("\nBot1: bot, "), std::string::npos) << check;
+    // The place's line names the guest and its bot after it.
+    const std::size_t line = check.find("\nPlayer 2: human until ");
+    EXPECT_NE(line, std::string::npos) << check;
+    EXPECT_NE(check.find(", then Bot1; ", line), std::string::npos) << check;
     const std::vector<std::uint8_t> humans = HumansOf(recording);
     ASSERT_EQ(humans.size(), 600u);
     EXPECT_EQ(humans.front(), 0x03);

@@ -85,6 +85,39 @@ TEST(WindowEvents, FTwiceGivesBackAQuarrendelWindowWithTheSceneState)
     EXPECT_NEAR(projection[0], 1.7320508f * 600.0f / 800.0f, 1e-5f);
 }
 
+// A title a screen keeps (the playback's) survives F and F again, and a
+// window F has to create again (after a close request) gets it too; with no
+// title kept, F gives "Quarrendel" again.
+TEST(WindowEvents, AKeptTitleSurvivesF)
+{
+    const std::string replay = "Quarrendel (replay)";
+    OpenTestWindow();
+    KeepWindowTitle(replay);
+    DrainEvents();  // which sends the window's requests to the X server
+    EXPECT_EQ(WindowTitle(), replay);
+    HandleWindowEvent(KeyPress(sf::Keyboard::F));
+    EXPECT_TRUE(FullscreenMode);
+    EXPECT_EQ(WindowTitle(), replay);
+    HandleWindowEvent(KeyPress(sf::Keyboard::F));
+    DrainEvents();
+    EXPECT_FALSE(FullscreenMode);
+    EXPECT_EQ(WindowTitle(), replay);
+
+    HandleWindowEvent(CloseRequest());
+    HandleWindowEvent(KeyPress(sf::Keyboard::F));
+    ASSERT_TRUE(MainWindowOpen());
+    EXPECT_EQ(WindowTitle(), replay) << "a window made again";
+    HandleWindowEvent(KeyPress(sf::Keyboard::F));
+    DrainEvents();
+
+    KeepWindowTitle("");
+    HandleWindowEvent(KeyPress(sf::Keyboard::F));
+    EXPECT_EQ(WindowTitle(), "Quarrendel");
+    HandleWindowEvent(KeyPress(sf::Keyboard::F));
+    DrainEvents();
+    EXPECT_FALSE(FullscreenMode);
+}
+
 TEST(WindowEvents, ResizeTakesTheWindowsCurrentSize)
 {
     OpenTestWindow();

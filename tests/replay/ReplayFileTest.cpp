@@ -580,11 +580,19 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
                                  refusalAt(bytes, static_cast<std::size_t>(first - bytes.begin()))});
             }
     }
-    for (const std::uint8_t fill : {0x00, 0xff}) {
+    // Zeros from a record's start to the end of the file, as a power loss
+    // leaves it, are a cut there; anything else there is damage.
+    {
         std::vector<std::uint8_t> bytes = goodBytes;
-        std::fill(bytes.begin() + static_cast<long>(block2.At), bytes.end(), fill);
-        cases.push_back({"the rest from block 2 on filled with " + std::to_string(fill), bytes, ReplayOutcome::Refused,
+        std::fill(bytes.begin() + static_cast<long>(block2.At), bytes.end(), 0xff);
+        cases.push_back({"the rest from block 2 on filled with 255", bytes, ReplayOutcome::Refused,
                          refusalAt(bytes, block2.At)});
+        std::fill(bytes.begin() + static_cast<long>(block2.At), bytes.end(), 0x00);
+        cases.push_back({"the rest from block 2 on filled with 0", bytes, ReplayOutcome::Cut,
+                         "is cut at byte " + std::to_string(block2.At) + " of " + std::to_string(size) +
+                             ", zeros from there to its end, after frame " + std::to_string(block2.FirstFrame) +
+                             " (what a power loss leaves)",
+                         block2.FirstFrame});
     }
 
     // Cuts at every record's boundary and inside every record (its head, its
@@ -635,6 +643,86 @@ TEST(ReplayFile, BrokenFilesAreRefusedOrReadUpToTheirCutWithOneLine)
         EXPECT_EQ(std::count(read.Line.begin(), read.Line.end(), '\n'), 0) << c.Name;
         EXPECT_FALSE(read.End) << c.Name;
         if (c.Outcome == ReplayOutcome::Cut) {
+            WholeRecording prefix = recording;
+            prefix.Frames.resize(c.Frames);
+            prefix.End.reset();
+            ExpectSameRecording(prefix, read);
+        }
+    }
+}
+
+// A power loss can leave a file whose last blocks were never written, read
+// as zeros: zeros from the end of a whole record to the end of the file are
+// a cut there, and everything before them replays. Anything else after whole
+// records is damage: a byte that is not 0 anywhere in the zeros, zeros that
+// begin inside a record, zeros after the end record. The file is read in
+// pieces (zeros longer than one of them) and from memory, alike.
+TEST(ReplayFile, ZerosAfterWholeRecordsAreACut)
+{
+    const fs::path dir = MakeTempDir("replay-zeros");
+    const std::vector<ReplayFrame> frames = SampleFrames(600);
+    const WholeRecording recording = SampleRecording("island", EmptyStart({{3, 2}}), frames, SampleEnd(ReplayClosed));
+    const std::vector<std::uint8_t> goodBytes = WrittenBytes(recording, SamplePaused(600));
+    const std::vector<RecordSpan> spans = RecordSpans(goodBytes);
+    ASSERT_GE(spans.size(), 6u);
+    const RecordSpan& start = spans[1];
+    const RecordSpan& block = spans[3];
+    const RecordSpan& end = spans.back();
+    constexpr std::size_t Zeros = 300000;  // more than a read's piece
+    // The file up to `at`, then `zeros` zeros, then `tail`.
+    const auto zeroed = [&goodBytes](std::size_t at, std::size_t zeros, const std::vector<std::uint8_t>& tail = {}) {
+        std::vector<std::uint8_t> bytes(goodBytes.begin(), goodBytes.begin() + static_cast<long>(at));
+        bytes.resize(at + zeros, 0);
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    const std::string power = " (what a power loss leaves)";
+    const auto cutAt = [&power](std::size_t at, std::size_t size, std::size_t before) {
+        return "is cut" + At(at, size) + ", zeros from there to its end, after frame " + std::to_string(before) + power;
+    };
+    struct Case {
+        std::string Name;
+        std::vector<std::uint8_t> Bytes;
+        ReplayOutcome Outcome;
+        std::string Line;  // after the file's name
+        std::size_t Frames = 0;
+    } cases[] = {
+        {"zeros after the start state", zeroed(start.End(), Zeros), ReplayOutcome::Cut,
+         cutAt(start.End(), start.End() + Zeros, 0), 0},
+        {"zeros after block 2", zeroed(block.End(), Zeros), ReplayOutcome::Cut,
+         cutAt(block.End(), block.End() + Zeros, block.FirstFrame + block.Frames), block.FirstFrame + block.Frames},
+        {"zeros where the end record was", zeroed(end.At, end.End() - end.At), ReplayOutcome::Cut,
+         cutAt(end.At, end.End(), frames.size()), frames.size()},
+        {"zeros as long as a record's head", zeroed(block.End(), RecordHeadBytes), ReplayOutcome::Cut,
+         cutAt(block.End(), block.End() + RecordHeadBytes, block.FirstFrame + block.Frames),
+         block.FirstFrame + block.Frames},
+        {"zeros shorter than a record's head", zeroed(block.End(), 5), ReplayOutcome::Cut,
+         "is cut inside a record's head" + At(block.End(), block.End() + 5), block.FirstFrame + block.Frames},
+        {"zeros ending in a 1", zeroed(block.End(), Zeros, {1}), ReplayOutcome::Refused,
+         "refused: the head of the record" + At(block.End(), block.End() + Zeros + 1) +
+             " is damaged (its checksum fails)"},
+        {"zeros with a 1 in their middle",
+         [&] {
+             std::vector<std::uint8_t> bytes = zeroed(block.End(), Zeros);
+             bytes[block.End() + Zeros / 2] = 1;
+             return bytes;
+         }(),
+         ReplayOutcome::Refused,
+         "refused: the head of the record" + At(block.End(), block.End() + Zeros) + " is damaged (its checksum fails)"},
+        {"zeros from inside a block", zeroed(block.At + RecordHeadBytes + 10, Zeros), ReplayOutcome::Refused,
+         "refused: the frame block" + At(block.At, block.At + RecordHeadBytes + 10 + Zeros) +
+             " is damaged (its checksum fails)"},
+        {"zeros after the end record", zeroed(end.End(), 4096), ReplayOutcome::Refused,
+         "refused: 4096 bytes after the end record"},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = dir / "zeros.replay";
+        WriteBytes(path, std::string(c.Bytes.begin(), c.Bytes.end()));
+        for (const WholeRecording& read : {ReadWholeFile(path.string()), ReadWholeBytes(c.Bytes, path.string())}) {
+            EXPECT_EQ(read.Outcome, c.Outcome) << c.Name << ": " << read.Line;
+            EXPECT_EQ(read.Line.rfind("Replay \"" + path.string() + "\" " + c.Line, 0), 0u) << c.Name << ": " << read.Line;
+            if (c.Outcome != ReplayOutcome::Cut)
+                continue;
             WholeRecording prefix = recording;
             prefix.Frames.resize(c.Frames);
             prefix.End.reset();

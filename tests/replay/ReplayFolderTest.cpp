@@ -3,6 +3,7 @@
 // matches each their own share, never the recording just started, one
 // another copy of the game is writing, or anything that is not a recording.
 #include "ReplaySamples.h"
+#include "replay/FrameCoding.h"
 #include "replay/ReplayFolder.h"
 #include "replay/ReplayReader.h"
 #include "replay/ReplayWriter.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -59,6 +61,122 @@ void MakeRecording(const fs::path& path, std::optional<std::uint32_t> playMillis
     std::ostringstream report;
     ASSERT_TRUE(WriteWhole(path.string(), SampleRecording("ice", EmptyStart(), {frame}, end), report));
     ASSERT_EQ(report.str(), "");
+}
+
+// Frames of a match as its writer is given them, and whether the match was
+// paused in each.
+struct Match {
+    std::vector<ReplayFrame> Frames;
+    std::vector<bool> Paused;
+
+    Match Then(const Match& more) const
+    {
+        Match both = *this;
+        both.Frames.insert(both.Frames.end(), more.Frames.begin(), more.Frames.end());
+        both.Paused.insert(both.Paused.end(), more.Paused.begin(), more.Paused.end());
+        return both;
+    }
+    void Add(const ReplayFrame& frame, bool paused)
+    {
+        Frames.push_back(frame);
+        Paused.push_back(paused);
+    }
+    // The play of the frames the file at `path` holds in its blocks, paused
+    // frames not counted, added up as the recorder adds it up.
+    double PlayInBlocks(const fs::path& path) const
+    {
+        const std::string bytes = ReadBytes(path);
+        std::size_t kept = 0;
+        for (const RecordSpan& span : RecordSpans(std::vector<std::uint8_t>(bytes.begin(), bytes.end())))
+            if (span.Kind == FramesRecord && span.End() <= bytes.size())
+                kept = span.FirstFrame + span.Frames;
+        double play = 0.0;
+        for (std::size_t i = 0; i < kept && i < Frames.size(); ++i)
+            if (!Paused[i])
+                play += static_cast<double>(Frames[i].FrameSeconds);
+        return play;
+    }
+};
+
+// A frame of 1/60 s, whole microseconds.
+ReplayFrame Sixtieth(std::vector<ReplayEvent> events = {})
+{
+    ReplayFrame frame;
+    frame.FrameSeconds = static_cast<float>(16667 / 1.0e6);
+    frame.Events = std::move(events);
+    return frame;
+}
+
+// `seconds` of play at 60 frames a second.
+Match Played(int seconds)
+{
+    Match match;
+    for (int i = 0; i < 60 * seconds; ++i)
+        match.Add(Sixtieth(), false);
+    return match;
+}
+
+// A press of `key` that pauses, `seconds` of pause (a run), the press that
+// resumes.
+Match PausedBy(std::int32_t key, int seconds)
+{
+    Match match;
+    match.Add(Sixtieth({{ReplayKeyPressed, key}}), true);
+    for (int i = 0; i < 60 * seconds; ++i)
+        match.Add(Sixtieth(), true);
+    match.Add(Sixtieth({{ReplayKeyPressed, key}}), false);
+    return match;
+}
+
+// The focus lost, `seconds` away (paused), and P on coming back.
+Match AwayFor(int seconds)
+{
+    Match match;
+    match.Add(Sixtieth({{ReplayLostFocus, 0}}), true);
+    for (int i = 0; i < 60 * seconds; ++i)
+        match.Add(Sixtieth(), true);
+    match.Add(Sixtieth({{ReplayGainedFocus, 0}}), true);
+    match.Add(Sixtieth({{ReplayKeyPressed, ReplayKeyP}}), false);
+    return match;
+}
+
+// A frame in which the focus went and came back (a window manager's grab):
+// no pause.
+Match AwayAndBack()
+{
+    Match match;
+    match.Add(Sixtieth({{ReplayLostFocus, 0}, {ReplayGainedFocus, 0}}), false);
+    return match;
+}
+
+// The recording of a match killed after these frames: what its file held at
+// the kill (the blocks written; the frames gathered since are lost).
+// `scratch` is where the writer writes.
+void MakeKilledRecording(const fs::path& path, const fs::path& scratch, const Match& match)
+{
+    const fs::path writing = scratch / "writing.replay";
+    fs::remove(writing);
+    std::ostringstream report;
+    {
+        ReplayWriter writer(report);
+        ASSERT_TRUE(writer.Open(writing.string(), SampleHeader("ice"), EmptyStart()));
+        for (std::size_t i = 0; i < match.Frames.size(); ++i)
+            writer.AddFrame(match.Frames[i], match.Paused[i]);
+        fs::copy_file(writing, path);
+    }
+    fs::remove(writing);
+    ASSERT_EQ(report.str(), "");
+}
+
+// A frame block of `count` frames like `frame`, one entry each, starting at
+// frame `first`.
+std::vector<std::uint8_t> SameFrames(std::uint32_t first, std::uint32_t count, const ReplayFrame& frame)
+{
+    FrameContext context;
+    FrameStreams entries;
+    for (std::uint32_t i = 0; i < count; ++i)
+        EncodeFrameEntry(frame, context, entries);
+    return EncodeFrames(first, count, entries.Joined());
 }
 
 }  // namespace
@@ -291,21 +409,25 @@ TEST(ReplayFolder, RecordingsBeingWrittenAreNeverPruned)
 }
 
 // Matches of at least 10 s of play and shorter ones keep their newest 20
-// each, by what the writer put in their end records; a recording without an
-// end record (cut by a crash) counts as a long match. Quick starts and quits
-// never push a real match out.
+// each, by what the writer put in their end records, or, for a recording cut
+// by a crash, by the play its frames hold. Quick starts and quits never push
+// a real match out.
 TEST(ReplayFolder, LongAndShortMatchesEachKeepTheirNewestTwenty)
 {
     const fs::path folder = MakeTempDir("replay-long-short");
+    const fs::path scratch = MakeTempDir("replay-long-short-writing");
     const std::time_t now = 1800000000;
     std::vector<std::string> longOnes;
     std::vector<std::string> shortOnes;
     // Newest first: a short one, a long one, now and then a cut one.
     for (int i = 0; i < 50; ++i) {
         const std::string name = Named(2 + i);
-        const bool cut = i % 10 == 3;
-        const bool isShort = !cut && i % 2 == 0;
-        MakeRecording(folder / name, cut ? std::nullopt : std::optional<std::uint32_t>(isShort ? 9999 : 10000));
+        const bool cut = i % 10 == 3 || i % 10 == 6;
+        const bool isShort = i % 2 == 0;
+        if (cut)
+            MakeKilledRecording(folder / name, scratch, Played(isShort ? 9 : 11));
+        else
+            MakeRecording(folder / name, isShort ? 9999 : 10000);
         Written(folder / name, now - 10 * i);
         (isShort ? shortOnes : longOnes).push_back(name);
     }
@@ -319,25 +441,161 @@ TEST(ReplayFolder, LongAndShortMatchesEachKeepTheirNewestTwenty)
     EXPECT_EQ(report.str(), "");
 }
 
-// The play a recording holds, read from its end record alone; -1 without a
-// whole end record.
-TEST(ReplayFolder, RecordedPlaySecondsComeFromTheEndRecord)
+// Forty recordings of whole matches, twenty of them long; then seven quick
+// matches, each ended by a kill after a second of play. The seven count as
+// the short matches they were: no long match is pruned for them, however
+// new they are. A killed long match counts as long.
+TEST(ReplayFolder, MatchesEndedByAKillCountByTheirPlay)
+{
+    const fs::path folder = MakeTempDir("replay-killed");
+    const fs::path scratch = MakeTempDir("replay-killed-writing");
+    const std::time_t now = 1800000000;
+    std::set<std::string> expected;
+    int number = 2;
+    const auto add = [&](const std::function<void(const fs::path&)>& make, std::time_t when, bool kept) {
+        const std::string name = Named(number++);
+        make(folder / name);
+        Written(folder / name, when);
+        if (kept)
+            expected.insert(name);
+    };
+    for (int i = 0; i < 20; ++i) {
+        const auto play = static_cast<std::uint32_t>(43000 + 1000 * i);
+        add([play](const fs::path& path) { MakeRecording(path, play); }, now - 1000 + i, i >= 1);
+        add([](const fs::path& path) { MakeRecording(path, 3000); }, now - 2000 + i, i >= 7);
+    }
+    for (int i = 0; i < 7; ++i)
+        add([&scratch](const fs::path& path) { MakeKilledRecording(path, scratch, Played(1)); }, now - 10 + i, true);
+    add([&scratch](const fs::path& path) { MakeKilledRecording(path, scratch, Played(30)); }, now - 500, true);
+    std::ostringstream report;
+    PruneReplays(folder.string(), KeptReplays, "", report, now);
+    // Long: the killed one and the newest 19 whole ones; short: the seven
+    // killed and the newest 13 whole ones.
+    EXPECT_EQ(Entries(folder), expected);
+    EXPECT_EQ(report.str(), "");
+}
+
+// The play a recording holds: its end record's, read from its last bytes;
+// for a recording cut by a kill (its gathered frames never written) or by a
+// power loss (zeros where its last blocks were), its frames' durations added
+// up, paused frames not counted (a pause by P, Space, Escape or a lost
+// focus, long pauses as runs), up to what the caller needs to know; -1 for a
+// file refused.
+TEST(ReplayFolder, RecordedPlaySecondsCountWhatTheMatchPlayed)
 {
     const fs::path dir = MakeTempDir("replay-play-seconds");
-    MakeRecording(dir / "long.replay", 754321);
-    MakeRecording(dir / "cut.replay", std::nullopt);
-    WriteBytes(dir / "short.replay", "BRIMRPLY");
-    const auto seconds = [&dir](const char* name) {
+    const fs::path scratch = MakeTempDir("replay-play-seconds-writing");
+    const auto seconds = [&dir](const std::string& name, double enough = 1e9) {
         const int file = ::open((dir / name).c_str(), O_RDONLY | O_CLOEXEC);
-        const double value = RecordedPlaySeconds(file);
+        const double value = RecordedPlaySeconds(file, enough);
         ::close(file);
         return value;
     };
+    MakeRecording(dir / "long.replay", 754321);
     EXPECT_DOUBLE_EQ(seconds("long.replay"), 754.321);
-    EXPECT_EQ(seconds("cut.replay"), -1.0);
+    WriteBytes(dir / "short.replay", "BRIMRPLY");
     EXPECT_EQ(seconds("short.replay"), -1.0);
     std::string bytes = ReadBytes(dir / "long.replay");
-    bytes[bytes.size() - 10] ^= 1;  // a digest changed: the checksum fails
+    bytes[bytes.size() - 10] ^= 1;  // a digest changed: the end's checksum fails, and the file is refused
     WriteBytes(dir / "damaged.replay", bytes);
     EXPECT_EQ(seconds("damaged.replay"), -1.0);
+
+    // Killed matches: the blocks written, a second of play each.
+    struct Case {
+        const char* Name;
+        Match Frames;
+        double Play;
+    } cases[] = {
+        {"a second", Played(1), 1.0},
+        {"43 seconds", Played(43), 43.0},
+        {"paused by P for a minute", Played(5).Then(PausedBy(ReplayKeyP, 60)).Then(Played(4)), 9.0},
+        {"paused by Space and by Escape", Played(2).Then(PausedBy(ReplayKeySpace, 3)).Then(PausedBy(ReplayKeyEscape, 3)).Then(Played(3)), 5.0},
+        {"paused by a lost focus", Played(3).Then(AwayFor(100)).Then(Played(3)), 6.0},
+        {"a focus lost and won back in one frame", Played(3).Then(AwayAndBack()).Then(Played(3)), 6.0 + 1.0 / 60.0},
+    };
+    for (const Case& c : cases) {
+        MakeKilledRecording(dir / "killed.replay", scratch, c.Frames);
+        // Within a frame of the blocks' play (the last block's frames may
+        // be lost with the kill).
+        EXPECT_NEAR(seconds("killed.replay"), c.Play, 1.01) << c.Name;
+        EXPECT_NEAR(seconds("killed.replay"), c.Frames.PlayInBlocks(dir / "killed.replay"), 1e-6) << c.Name;
+        fs::remove(dir / "killed.replay");
+    }
+    // Counted only as far as asked: at least that much.
+    MakeKilledRecording(dir / "killed.replay", scratch, Played(43));
+    const double enough = seconds("killed.replay", LongMatchSeconds);
+    EXPECT_GE(enough, LongMatchSeconds);
+    EXPECT_LT(enough, LongMatchSeconds + 1.0);
+    // A power loss: zeros where the last blocks were.
+    bytes = ReadBytes(dir / "killed.replay");
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    const std::vector<RecordSpan> spans = RecordSpans(data);
+    ASSERT_GE(spans.size(), 20u);
+    std::fill(bytes.begin() + static_cast<long>(spans[14].At), bytes.end(), '\0');
+    WriteBytes(dir / "zeros.replay", bytes);
+    EXPECT_NEAR(seconds("zeros.replay"), spans[14].FirstFrame * static_cast<double>(Sixtieth().FrameSeconds), 1e-6)
+        << "twelve blocks before the zeros";
+}
+
+// A hostile recording without an end record costs pruning little: a run of
+// billions of frames is counted whole; billions of tiny frames, thousands of
+// blocks or blocks that unpack to megabytes are given up on within the
+// bounds (-1: counted as long, kept). Without the bounds each would take
+// minutes.
+TEST(ReplayFolder, HostileCutRecordingsAreCountedWithinBounds)
+{
+    const fs::path dir = MakeTempDir("replay-play-hostile");
+    ReplayFrame play;
+    play.FrameSeconds = 0.5f;
+    play.StateDigest = 1;
+    ReplayFrame nothing;  // a frame of no time
+    // A run of frames in play after one frame: counted whole.
+    std::vector<std::uint8_t> run;
+    {
+        FrameContext context;
+        FrameStreams entries;
+        EncodeFrameEntry(play, context, entries);
+        EncodeRunEntry(0xfffffffeu, 0xfffffffeull * 1000, entries);
+        run = EncodeFrames(0, 0xffffffffu, entries.Joined());
+    }
+    // Frames of no time, MostFramesCounted and more, in blocks of the most a
+    // block unpacks to.
+    std::vector<std::vector<std::uint8_t>> tinyFrames;
+    for (std::uint32_t first = 0; first <= MostFramesCounted;) {
+        const std::uint32_t count = 100000;
+        tinyFrames.push_back(SameFrames(first, count, nothing));
+        first += count;
+    }
+    // A block for every frame, more than MostBlocksCounted.
+    std::vector<std::vector<std::uint8_t>> manyBlocks;
+    for (std::uint32_t first = 0; first <= MostBlocksCounted; ++first)
+        manyBlocks.push_back(SameFrames(first, 1, nothing));
+    // Frames of 1024 values of rand() each: 4 MB unpacked in a block of 800
+    // frames.
+    std::vector<std::vector<std::uint8_t>> bigBlocks;
+    {
+        ReplayFrame drawing = nothing;
+        drawing.Randoms.assign(MaxReplayRandomsPerFrame, ReplayRandomMax);
+        bigBlocks.push_back(SameFrames(0, 800, drawing));
+    }
+    struct Case {
+        const char* Name;
+        std::vector<std::vector<std::uint8_t>> Blocks;
+        double Play;
+    } cases[] = {
+        {"a run of 4294967294 frames in play", {run}, 0.5 + 0xfffffffeull * 1000 / 1.0e6},
+        {"frames of no time", tinyFrames, -1.0},
+        {"a block a frame", manyBlocks, -1.0},
+        {"blocks of megabytes", bigBlocks, -1.0},
+    };
+    for (const Case& c : cases) {
+        ReplayPieces pieces = PiecesOf(WrittenBytes(SampleRecording("ice", EmptyStart(), {}, std::nullopt)));
+        pieces.Blocks = c.Blocks;
+        const std::vector<std::uint8_t> bytes = Assemble(pieces);
+        ASSERT_LE(bytes.size(), MaxReplayFileBytes) << c.Name;
+        WriteBytes(dir / "hostile.replay", std::string(bytes.begin(), bytes.end()));
+        const int file = ::open((dir / "hostile.replay").c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_DOUBLE_EQ(RecordedPlaySeconds(file, 1e12), c.Play) << c.Name;
+        ::close(file);
+    }
 }

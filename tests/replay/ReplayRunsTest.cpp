@@ -209,3 +209,98 @@ TEST(ReplayRuns, OnlyPausedFramesThatReadNothingNewJoinARun)
     };
     EXPECT_GT(recordedSize(true), recordedSize(false) + 2000 * 4);
 }
+
+// A run passed over whole (what the game does before it acts on a file, and
+// the check and the playback on a pause) gives the frames and the
+// microseconds left of it exactly as reading them one by one would, from
+// wherever in the run it is passed over.
+TEST(ReplayRuns, ARunPassedOverGivesItsFramesAndTheirDuration)
+{
+    struct Case {
+        std::uint64_t Count;
+        std::uint64_t Microseconds;
+        std::uint64_t ReadFirst;  // frames of the run read one by one first
+    } cases[] = {
+        {7, 100, 1}, {7, 100, 2}, {7, 100, 3}, {7, 100, 7}, {4, 3, 1}, {3, 0, 2}, {1000, 999, 500}, {1000, 999, 999},
+        {1000, 1001, 1}, {3, 6000001, 1},
+    };
+    ReplayFrame first;
+    first.FrameSeconds = Seconds(1000);
+    for (const Case& c : cases) {
+        FrameContext context;
+        FrameStreams entries;
+        EncodeFrameEntry(first, context, entries);
+        EncodeRunEntry(c.Count, static_cast<std::int64_t>(c.Microseconds), entries);
+        const std::vector<std::uint8_t> joined = entries.Joined();
+        FrameDecoder decoder(joined.data(), joined.size());
+        ReplayFrame frame;
+        ASSERT_TRUE(decoder.Next(frame));
+        std::uint64_t read = 0;
+        for (std::uint64_t i = 0; i < c.ReadFirst; ++i) {
+            ASSERT_TRUE(decoder.Next(frame)) << decoder.Why();
+            read += static_cast<std::uint64_t>(FrameMicroseconds(frame));
+        }
+        const RunRest rest = decoder.SkipRun(~std::uint64_t{0});
+        EXPECT_EQ(rest.Frames, c.Count - c.ReadFirst) << c.Count << " frames, " << c.ReadFirst << " read";
+        EXPECT_EQ(read + rest.Microseconds, c.Microseconds) << c.Count << " frames, " << c.ReadFirst << " read";
+        EXPECT_EQ(decoder.RunLeft(), 0u);
+        EXPECT_TRUE(decoder.Done());
+    }
+}
+
+// A real pause of 1.4 s recorded as one run of 4,294,967,294 frames (a
+// crafted file of a few hundred bytes): read through with its run passed
+// over whole, the file gives two frames one by one and counts every frame.
+// A run that holds more frames than its block counts is refused, passed
+// over or not.
+TEST(ReplayRuns, ReadingThroughTakesARunWhole)
+{
+    ReplayFrame first;
+    first.FrameSeconds = Seconds(16667);
+    first.StateDigest = 7;
+    const auto file = [&first](std::uint32_t blockFrames, std::uint64_t runFrames, bool withEnd) {
+        FrameContext context;
+        FrameStreams entries;
+        EncodeFrameEntry(first, context, entries);
+        EncodeRunEntry(runFrames, 1400000, entries);
+        ReplayPieces pieces = PiecesOf(WrittenBytes(SampleRecording("ice", EmptyStart(), {}, std::nullopt)));
+        pieces.Blocks = {EncodeFrames(0, blockFrames, entries.Joined())};
+        if (withEnd)
+            pieces.End = EncodeEnd(ReplayEnd{blockFrames, ReplayClosed, 17, 1, 2});
+        return Assemble(pieces);
+    };
+    // (First a run of 10 million frames, which reading one by one would
+    // still get through.)
+    for (const std::uint32_t count : {10000000u, 0xfffffffeu}) {
+        const std::vector<std::uint8_t> bytes = file(count + 1, count, true);
+        ReplayReader reader(bytes.data(), bytes.size(), "run");
+        EXPECT_EQ(ReadThrough(reader), ReplayOutcome::Whole) << reader.Line();
+        EXPECT_EQ(reader.FramesRead(), count + 1);
+        ASSERT_EQ(reader.FramesGiven(), 2u) << "the run of " << count << " read frame by frame";
+    }
+    struct Case {
+        const char* What;
+        std::vector<std::uint8_t> Bytes;
+        ReplayOutcome Outcome;
+        std::string Line;
+    } cases[] = {
+        {"a run of 10 in a block of 11", file(11, 10, false), ReplayOutcome::Cut,
+         "Replay \"run\" is cut before its end record after frame 11"},
+        {"a run of 10 in a block of 3", file(3, 10, false), ReplayOutcome::Refused,
+         "Replay \"run\" refused: frame block 1 holds more than its frame count"},
+        {"a run of 4294967294 in a block of 2", file(2, 0xfffffffeu, true), ReplayOutcome::Refused,
+         "Replay \"run\" refused: frame block 1 holds more than its frame count"},
+    };
+    for (const Case& c : cases) {
+        // One by one, and passed over.
+        for (const bool whole : {false, true}) {
+            ReplayReader reader(c.Bytes.data(), c.Bytes.size(), "run");
+            if (whole)
+                ReadThrough(reader);
+            else
+                ReadThrough(reader, [](const ReplayFrame&) {});
+            EXPECT_EQ(reader.Outcome(), c.Outcome) << c.What << (whole ? ", passed over" : "");
+            EXPECT_EQ(reader.Line().rfind(c.Line, 0), 0u) << c.What << ": " << reader.Line();
+        }
+    }
+}

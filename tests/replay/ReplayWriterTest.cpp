@@ -147,11 +147,13 @@ TEST(ReplayWriter, FailuresSayOneLineAndRecordingStops)
     EXPECT_FALSE(fs::exists(dir / "created-through-link"));
 }
 
-// Values outside the format's bounds are not recorded: the line names the
-// frame and the frames kept, and the file reads as cut at the last whole
-// block. A frame of as many events as a frame may hold is recorded whole;
-// one more stops the recording.
-TEST(ReplayWriter, AFrameOutOfBoundsStopsTheRecordingAtTheLastBlock)
+// Values outside the format's bounds are not recorded: the frames before
+// the first such frame are written, gathered or not, the line names the
+// frame and says how many frames the file keeps, and the file reads as cut
+// there. A frame of as many events as a frame may hold is recorded whole;
+// one more stops the recording (70,000 events in the 72nd frame of a match,
+// before its first block was written, keep the 71 before).
+TEST(ReplayWriter, AFrameOutOfBoundsStopsTheRecordingRightBeforeIt)
 {
     const fs::path dir = MakeTempDir("replay-bad-frame");
     std::vector<ReplayFrame> frames = SampleFrames(200);
@@ -160,14 +162,21 @@ TEST(ReplayWriter, AFrameOutOfBoundsStopsTheRecordingAtTheLastBlock)
     tooManyEvents[150].Events.assign(MaxReplayEventsPerFrame + 1, ReplayEvent{ReplayKeyPressed, 3});
     std::vector<ReplayFrame> badTime = frames;
     badTime[150].FrameSeconds = -1.0f;
+    std::vector<ReplayFrame> early(71);
+    for (ReplayFrame& frame : early)
+        frame.FrameSeconds = 0.01f;
+    early.push_back(early.back());
+    early.back().Events.assign(70000, ReplayEvent{ReplayKeyPressed, 3});
     const std::vector<bool> paused = SamplePaused(200);
     struct Case {
         const char* Name;
         const std::vector<ReplayFrame>& Frames;
+        std::size_t Bad;
         std::string Reason;
     } cases[] = {
-        {"events.replay", tooManyEvents, "frame 150: 65537 events in a frame, more than 65536"},
-        {"time.replay", badTime, "frame 150: a frame time that is not a finite number of seconds"},
+        {"events.replay", tooManyEvents, 150, "frame 150: 65537 events in a frame, more than 65536"},
+        {"time.replay", badTime, 150, "frame 150: a frame time that is not a finite number of seconds"},
+        {"early.replay", early, 71, "frame 71: 70000 events in a frame, more than 65536"},
     };
     for (const Case& c : cases) {
         const WholeRecording recording = SampleRecording("canyon", EmptyStart(), c.Frames, ReplayEnd{0, 1, 2, 3, 4});
@@ -175,10 +184,9 @@ TEST(ReplayWriter, AFrameOutOfBoundsStopsTheRecordingAtTheLastBlock)
         ASSERT_TRUE(WriteWhole((dir / c.Name).string(), recording, report, paused));
         const std::string bytes = ReadBytes(dir / c.Name);
         const std::size_t kept = FramesInBlocks(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), bytes.size());
-        EXPECT_GT(kept, 20u) << c.Name;
-        EXPECT_LE(kept, 150u) << c.Name;
-        EXPECT_EQ(report.str(), Stopped(dir / c.Name, c.Reason, kept)) << c.Name;
-        ExpectCutAfter(dir / c.Name, recording, kept);
+        EXPECT_EQ(kept, c.Bad) << c.Name;
+        EXPECT_EQ(report.str(), Stopped(dir / c.Name, c.Reason, c.Bad)) << c.Name;
+        ExpectCutAfter(dir / c.Name, recording, c.Bad);
     }
 }
 

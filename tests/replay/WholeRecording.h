@@ -5,7 +5,9 @@
 // match and the command line share these few lines.
 #pragma once
 
+#include "replay/FrameCoding.h"
 #include "replay/ReplayReader.h"
+#include "replay/ReplayRecords.h"
 #include "replay/ReplayWriter.h"
 
 #include <cstdint>
@@ -64,3 +66,40 @@ inline bool WriteWhole(const std::string& path, const WholeRecording& recording,
         writer.Finish(*recording.End);
     return true;
 }
+
+// The recording's bytes with a run of `count` frames, lasting `microseconds`
+// in all, right after frame `after` (whose input its frames repeat): what the
+// writer lays out, but with any run a crafted file may hold (billions of
+// frames in a few bytes). Blocks of at most 1,000 entries; the end record,
+// when there is one, counts the run's frames.
+inline std::vector<std::uint8_t> BytesWithRun(const WholeRecording& recording, std::size_t after, std::uint64_t count,
+                                              std::int64_t microseconds)
+{
+    std::vector<std::uint8_t> bytes;
+    AppendPreamble(bytes);
+    AppendRecord(bytes, HeaderRecord, EncodeHeader(recording.Header));
+    AppendRecord(bytes, StartRecord, EncodeStart(recording.Start));
+    std::uint64_t first = 0;
+    for (std::size_t from = 0; from < recording.Frames.size(); from += 1000) {
+        FrameContext context;
+        FrameStreams entries;
+        std::uint64_t frames = 0;
+        for (std::size_t i = from; i < recording.Frames.size() && i < from + 1000; ++i, ++frames) {
+            EncodeFrameEntry(recording.Frames[i], context, entries);
+            if (i == after) {
+                EncodeRunEntry(count, microseconds, entries);
+                frames += count;
+            }
+        }
+        AppendRecord(bytes, FramesRecord,
+                     EncodeFrames(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(frames), entries.Joined()));
+        first += frames;
+    }
+    if (recording.End) {
+        ReplayEnd end = *recording.End;
+        end.Frames = static_cast<std::uint32_t>(first);
+        AppendRecord(bytes, EndRecord, EncodeEnd(end));
+    }
+    return bytes;
+}
+
